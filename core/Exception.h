@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+// The root of every failure the program raises. It carries the message that is
+// shown to the user as it stands; every E... class derives from it.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+
+    const QString& message() const noexcept { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// Declares an exception class deriving from Base that only carries a message.
+#define VELMORA_DECLARE_EXCEPTION(Name, Base)   \
+    class Name : public Base {                  \
+    public:                                     \
+        using Base::Base;                       \
+    }
