@@ -35,7 +35,9 @@
 //   }
 //
 // Accessors are a getter and a setter (member functions, or any callables
-// taking the object), or a single pointer to a data member. Properties start
+// taking the object), or a single pointer to a data member; a setter of
+// nullptr declares a property that is only read (never written, and refused
+// when a stream holds it). Properties start
 // without a default, which means "always written"; Default(v) makes a value
 // equal to v be left out. Floating-point, string, 64-bit and object
 // properties follow the fixed rules of the format instead (0, empty, nil).
@@ -324,7 +326,9 @@ using GetResult = std::remove_cvref_t<std::invoke_result_t<G, const C&>>;
 template <class C, class S, class V>
 void Assign(S setter, C& obj, V&& value)
 {
-    if constexpr (std::is_member_object_pointer_v<S>)
+    if constexpr (std::is_null_pointer_v<S>)
+        return;  // read-only: the reader refuses before getting here
+    else if constexpr (std::is_member_object_pointer_v<S>)
         std::invoke(setter, obj) = std::forward<V>(value);
     else
         std::invoke(setter, obj, std::forward<V>(value));
@@ -424,6 +428,7 @@ public:
         p.setFloat = [set](TPersistent& o, double v) {
             PersistDetail::Assign(set, cast(o), static_cast<PersistDetail::GetResult<C, G>>(v));
         };
+        p.writable = !std::is_null_pointer_v<S>;
         return *this;
     }
     template <class V>
@@ -444,6 +449,7 @@ public:
         TPropInfo& p = add(TPropKind::Bytes, name);
         p.getBytes = [get](const TPersistent& o) { return QByteArray(std::invoke(get, cast(o))); };
         p.setBytes = [set](TPersistent& o, const QByteArray& v) { PersistDetail::Assign(set, cast(o), v); };
+        p.writable = !std::is_null_pointer_v<S>;
         return *this;
     }
     template <class V>
@@ -605,6 +611,7 @@ private:
         TPropInfo& p = add(kind, name);
         p.getOrd = [get](const TPersistent& o) { return PersistDetail::ToOrd(std::invoke(get, cast(o))); };
         p.setOrd = [set](TPersistent& o, int64_t v) { PersistDetail::Assign(set, cast(o), PersistDetail::FromOrd<V>(v)); };
+        p.writable = !std::is_null_pointer_v<S>;
         return *this;
     }
     template <class G, class S>
@@ -613,6 +620,7 @@ private:
         TPropInfo& p = add(kind, name);
         p.getString = [get](const TPersistent& o) { return QString(std::invoke(get, cast(o))); };
         p.setString = [set](TPersistent& o, const QString& v) { PersistDetail::Assign(set, cast(o), v); };
+        p.writable = !std::is_null_pointer_v<S>;
         return *this;
     }
 

@@ -55,7 +55,11 @@ public:
     // The code page of text drawn in this font.
     int CodePage() const;
 
-    bool operator==(const TFont& other) const = default;
+    bool operator==(const TFont& other) const
+    {
+        return charset_ == other.charset_ && color_ == other.color_ && height_ == other.height_ &&
+               name_ == other.name_ && pitch_ == other.pitch_ && style_ == other.style_;
+    }
 
 private:
     int charset_ = DEFAULT_CHARSET;
@@ -109,7 +113,10 @@ public:
     // Fails with the stream's read message when the payload is cut short.
     void LoadData(const QByteArray& payload);
 
-    bool operator==(const TPicture& other) const = default;
+    bool operator==(const TPicture& other) const
+    {
+        return graphicClass_ == other.graphicClass_ && graphicData_ == other.graphicData_;
+    }
 
 private:
     QByteArray graphicClass_;
