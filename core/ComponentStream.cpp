@@ -5,6 +5,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 
 namespace StreamMessages {
@@ -50,7 +51,7 @@ QString decode(const char* p, qsizetype n, int codePage)
 {
     if (isAscii(p, n))
         return QString::fromLatin1(p, n);
-    return CodePage::toUnicode(QByteArray(p, n), codePage);
+    return CodePage::toUnicode(QByteArray::fromRawData(p, n), codePage);
 }
 
 void appendLE(QByteArray& out, uint64_t value, int bytes)
@@ -363,16 +364,9 @@ TReader::TReader(QByteArrayView data, const TStreamOptions& options) : data_(dat
 
 TReader::~TReader() = default;
 
-void TReader::need(qsizetype count) const
+void TReader::fail()
 {
-    if (count < 0 || count > data_.size() - pos_)
-        throw EReadError(ReadError());
-}
-
-uint8_t TReader::byte()
-{
-    need(1);
-    return uint8_t(data_[pos_++]);
+    throw EReadError(ReadError());
 }
 
 void TReader::enter()
@@ -381,16 +375,6 @@ void TReader::enter()
         throw EReadError(InvalidFormat());
 }
 
-TValueType TReader::NextValue() const
-{
-    need(1);
-    return TValueType(uint8_t(data_[pos_]));
-}
-
-TValueType TReader::ReadValueType()
-{
-    return TValueType(byte());
-}
 
 void TReader::ReadListBegin()
 {
@@ -729,13 +713,14 @@ void TReader::readChildren(TComponent& parent)
 void TReader::readProperties(TPersistent& object)
 {
     enter();
+    size_t cursor = 0;
     while (NextValue() != TValueType::Null)
-        readProperty(object);
+        readProperty(object, cursor);
     ++pos_;
     leave();
 }
 
-void TReader::readProperty(TPersistent& object)
+void TReader::readProperty(TPersistent& object, size_t& cursor)
 {
     const int n = byte();
     need(n);
@@ -743,20 +728,38 @@ void TReader::readProperty(TPersistent& object)
     pos_ += n;
 
     TPersistent* target = &object;
-    for (qsizetype dot = name.indexOf('.'); dot >= 0; dot = name.indexOf('.')) {
-        const TPropInfo* step = target->ClassInfo().FindProp(name.first(dot));
-        if (!step)
-            throw EReadError(UnknownProperty());
-        if (step->kind != TPropKind::Object && step->kind != TPropKind::Collection)
-            throw EReadError(InvalidPropertyPath());
-        target = step->getObject(*target);
-        if (!target)
-            throw EReadError(InvalidPropertyPath());
-        name = name.sliced(dot + 1);
+    if (std::memchr(name.data(), '.', size_t(n))) {
+        for (qsizetype dot = name.indexOf('.'); dot >= 0; dot = name.indexOf('.')) {
+            const TPropInfo* step = target->ClassInfo().FindProp(name.first(dot));
+            if (!step)
+                throw EReadError(UnknownProperty());
+            if (step->kind != TPropKind::Object && step->kind != TPropKind::Collection)
+                throw EReadError(InvalidPropertyPath());
+            target = step->getObject(*target);
+            if (!target)
+                throw EReadError(InvalidPropertyPath());
+            name = name.sliced(dot + 1);
+        }
     }
 
     const TClassInfo& info = target->ClassInfo();
-    if (const TPropInfo* prop = info.FindProp(name)) {
+    // Records come in declaration order, so the property after the last one
+    // read (or a few further on, past defaults) is nearly always the one.
+    const TPropInfo* prop = nullptr;
+    if (target == &object) {
+        const size_t end = std::min(cursor + 8, info.props.size());
+        for (size_t i = cursor; i < end; ++i) {
+            const QByteArray& candidate = info.props[i]->name;
+            if (candidate.size() == name.size() && std::memcmp(candidate.constData(), name.data(), size_t(n)) == 0) {
+                prop = info.props[i];
+                cursor = i + 1;
+                break;
+            }
+        }
+    }
+    if (!prop)
+        prop = info.FindProp(name);
+    if (prop) {
         if (!prop->writable)
             throw EReadError(ReadOnlyProperty());
         readValueInto(*target, *prop);
@@ -778,7 +781,10 @@ void TReader::readValueInto(TPersistent& object, const TPropInfo& prop)
     case TPropKind::Integer: {
         if (NextValue() == TValueType::Ident) {
             ++pos_;
-            const QByteArray ident = ReadShortString();
+            const int n = byte();
+            need(n);
+            const QByteArrayView ident(data_.data() + pos_, n);
+            pos_ += n;
             int64_t v;
             if (!prop.idents.ValueOf(ident, &v))
                 throw EReadError(InvalidPropertyValue());

@@ -129,8 +129,12 @@ public:
     qsizetype Position() const { return pos_; }
     qsizetype Size() const { return data_.size(); }
 
-    TValueType NextValue() const;  // without consuming it
-    TValueType ReadValueType();
+    TValueType NextValue() const  // without consuming it
+    {
+        need(1);
+        return TValueType(uint8_t(data_[pos_]));
+    }
+    TValueType ReadValueType() { return TValueType(byte()); }
     bool EndOfList() const { return NextValue() == TValueType::Null; }
     void ReadListBegin();
     void ReadListEnd();
@@ -153,11 +157,20 @@ public:
 
 private:
     struct Fixup;
-    void need(qsizetype count) const;
-    uint8_t byte();
+    void need(qsizetype count) const
+    {
+        if (count < 0 || count > data_.size() - pos_) [[unlikely]]
+            fail();
+    }
+    uint8_t byte()
+    {
+        need(1);
+        return uint8_t(data_[pos_++]);
+    }
+    [[noreturn]] static void fail();
     void readPrefix();
     void readProperties(TPersistent& object);
-    void readProperty(TPersistent& object);
+    void readProperty(TPersistent& object, size_t& cursor);
     void readValueInto(TPersistent& object, const TPropInfo& prop);
     void readCollection(TCollection& collection);
     void readChildren(TComponent& parent);

@@ -4,12 +4,23 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
 bool equalsNoCase(QByteArrayView a, QByteArrayView b)
 {
     return a.size() == b.size() && qstrnicmp(a.data(), a.size(), b.data(), b.size()) == 0;
+}
+
+// FNV-1a: names are a few ASCII letters, and this is all the hashing they need.
+uint32_t nameHash(QByteArrayView name)
+{
+    uint32_t h = 2166136261u;
+    for (char c : name)
+        h = (h ^ uint8_t(c)) * 16777619u;
+    return h;
 }
 
 }  // namespace
@@ -27,8 +38,11 @@ const char* TIdentMap::NameOf(int64_t value) const
 
 bool TIdentMap::ValueOf(QByteArrayView name, int64_t* value) const
 {
+    if (name.isEmpty())
+        return false;
+    const char first = char(name[0] | 0x20);
     for (int i = 0; i < count; ++i)
-        if (equalsNoCase(name, entries[i].name)) {
+        if ((entries[i].name[0] | 0x20) == first && equalsNoCase(name, entries[i].name)) {
             *value = entries[i].value;
             return true;
         }
@@ -87,10 +101,14 @@ bool TClassInfo::InheritsFrom(const TClassInfo& other) const
 const TPropInfo* TClassInfo::FindProp(QByteArrayView name) const
 {
     // Stored names are matched without regard to case; the exact spelling
-    // is by far the common case and is a single hash lookup.
-    const auto it = propIndex.constFind(QByteArray::fromRawData(name.data(), name.size()));
-    if (it != propIndex.constEnd())
-        return it.value();
+    // is by far the common case and costs one probe.
+    if (!propIndex.empty()) {
+        const uint32_t h = nameHash(name);
+        const size_t mask = propIndex.size() - 1;
+        for (size_t i = h & mask; propIndex[i].prop; i = (i + 1) & mask)
+            if (propIndex[i].hash == h && QByteArrayView(propIndex[i].prop->name) == name)
+                return propIndex[i].prop;
+    }
     for (const TPropInfo* p : props)
         if (equalsNoCase(name, p->name))
             return p;
@@ -99,9 +117,9 @@ const TPropInfo* TClassInfo::FindProp(QByteArrayView name) const
 
 const TDefinedProp* TClassInfo::FindDefined(QByteArrayView name) const
 {
-    const auto it = definedIndex.constFind(QByteArray::fromRawData(name.data(), name.size()));
-    if (it != definedIndex.constEnd())
-        return it.value();
+    for (const TDefinedProp* p : defined)
+        if (QByteArrayView(p->name) == name)
+            return p;
     for (const TDefinedProp* p : defined)
         if (equalsNoCase(name, p->name))
             return p;
@@ -128,10 +146,17 @@ void FinishClassInfo(TClassInfo& info)
     }
     for (const auto& p : info.ownDefined)
         info.defined.push_back(p.get());
-    for (const TPropInfo* p : info.props)
-        info.propIndex.insert(p->name, p);
-    for (const TDefinedProp* p : info.defined)
-        info.definedIndex.insert(p->name, p);
+    size_t slots = 8;
+    while (slots < info.props.size() * 2)
+        slots *= 2;
+    info.propIndex.assign(slots, {});
+    for (const TPropInfo* p : info.props) {
+        const uint32_t h = nameHash(p->name);
+        size_t i = h & (slots - 1);
+        while (info.propIndex[i].prop)
+            i = (i + 1) & (slots - 1);
+        info.propIndex[i] = {h, p};
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -252,8 +277,17 @@ namespace {
 
 struct Registry {
     QMutex mutex;
-    QHash<QByteArray, const TClassInfo*> byName;  // lower-case names
+    std::unordered_map<std::string, const TClassInfo*> byName;  // lower-case names
 };
+
+std::string lowerKey(QByteArrayView name)
+{
+    std::string key(name.data(), size_t(name.size()));
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return key;
+}
 
 Registry& registry()
 {
@@ -267,25 +301,23 @@ void RegisterClass(const TClassInfo& info)
 {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    for (const TClassInfo* c = &info; c; c = c->parent) {
-        const QByteArray key = c->latinName.toLower();
-        if (!r.byName.contains(key))
-            r.byName.insert(key, c);
-    }
+    for (const TClassInfo* c = &info; c; c = c->parent)
+        r.byName.emplace(lowerKey(c->latinName), c);
 }
 
 void UnregisterClass(const TClassInfo& info)
 {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    const QByteArray key = info.latinName.toLower();
-    if (r.byName.value(key) == &info)
-        r.byName.remove(key);
+    const auto it = r.byName.find(lowerKey(info.latinName));
+    if (it != r.byName.end() && it->second == &info)
+        r.byName.erase(it);
 }
 
 const TClassInfo* FindClass(QByteArrayView name)
 {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    return r.byName.value(name.toByteArray().toLower(), nullptr);
+    const auto it = r.byName.find(lowerKey(name));
+    return it == r.byName.end() ? nullptr : it->second;
 }

@@ -48,7 +48,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -165,8 +164,13 @@ struct TClassInfo {
     // Storage behind the pointers above.
     std::vector<std::unique_ptr<TPropInfo>> ownProps;
     std::vector<std::unique_ptr<TDefinedProp>> ownDefined;
-    QHash<QByteArray, const TPropInfo*> propIndex;
-    QHash<QByteArray, const TDefinedProp*> definedIndex;
+    // Open-addressed table over `props` by exact name (size a power of two);
+    // the reader looks up every property record here.
+    struct Slot {
+        uint32_t hash = 0;
+        const TPropInfo* prop = nullptr;
+    };
+    std::vector<Slot> propIndex;
 };
 
 // ---------------------------------------------------------------------------
