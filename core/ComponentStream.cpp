@@ -682,12 +682,16 @@ std::unique_ptr<TComponent> TReader::ReadRootComponent(TComponent* instance)
         graveyard_.clear();
         throw;
     }
-    graveyard_.clear();
     for (const auto& [child, parent] : parents_)
         if (const auto& adopt = parent->ClassInfo().adoptChild)
             adopt(*parent, *child);
-    for (TPersistent* object : loaded_)
-        object->Loaded();
+    // Items that a later record replaced are no longer part of the tree.
+    for (TPersistent* object : loaded_) {
+        const auto* item = dynamic_cast<const TCollectionItem*>(object);
+        if (!item || item->Collection())
+            object->Loaded();
+    }
+    graveyard_.clear();
     return owned;
 }
 

@@ -14,12 +14,17 @@
 //   class TShape : public TComponent {
 //       VELMORA_PERSISTENT(TShape)
 //   public:
-//       int Left() const { return left_; }          void SetLeft(int v);
+//       int Left() const { return left_; }           void SetLeft(int v);
 //       TBrushStyle Style() const { return style_; } void SetStyle(TBrushStyle v);
 //       TFont& Font() { return font_; }
-//       TStringList& Lines() { return lines_; }
-//       QString Caption;                             // a plain field works too
-//   private: ...
+//       QString Caption;                              // a plain field works too
+//   private:
+//       bool HasPoints() const;                       // private members may be named
+//       void LoadPoints(const QByteArray& bytes);
+//       void SavePoints(QByteArray& bytes) const;
+//       int left_ = 0; TBrushStyle style_ = bsSolid; TColor color_ = clWhite;
+//       TFont font_; TStringList lines_; TOwnedCollection<TStop> stops_;
+//       TShape* partner_ = nullptr; std::vector<TShape*> parts_;
 //   };
 //
 //   // Shape.cpp
@@ -28,21 +33,32 @@
 //       d.Integer("Left", &TShape::Left, &TShape::SetLeft).Default(0);
 //       d.Enum("Style", &TShape::Style, &TShape::SetStyle, {"bsSolid", "bsClear"}).Default(bsSolid);
 //       d.Color("Color", &TShape::color_).Default(clWhite);
-//       d.String("Caption", &TShape::Caption).Stored(&TShape::HasCaption);
-//       d.Object("Font", &TShape::Font);             // written as Font.Charset, Font.Color, ...
-//       d.Object("Lines", &TShape::Lines);           // written as Lines.Strings = ( ... )
+//       d.Object("Font", &TShape::Font);              // Font.Charset, Font.Color, ...
+//       d.String("Caption", &TShape::Caption)         // after Font: read in the font's code page
+//           .CodePage([](const TShape& s) { return s.font_.CodePage(); })
+//           .Stored([](const TShape& s) { return s.style_ != bsClear; });
+//       d.Object("Lines", &TShape::lines_);           // Lines.Strings = ( ... )
+//       d.Collection("Stops", &TShape::stops_);       // Stops = < item ... end >
+//       d.Reference("Partner", &TShape::partner_);    // stored by component name
 //       d.Binary("Points", &TShape::HasPoints, &TShape::LoadPoints, &TShape::SavePoints);
+//       d.Children([](const TShape& s, const TChildProc& proc) { for (auto* p : s.parts_) proc(p); });
+//       d.AdoptChild([](TShape& s, TComponent& c) { s.parts_.push_back(static_cast<TShape*>(&c)); });
 //   }
 //
 // Accessors are a getter and a setter (member functions, or any callables
 // taking the object), or a single pointer to a data member; a setter of
 // nullptr declares a property that is only read (never written, and refused
-// when a stream holds it). Properties start
-// without a default, which means "always written"; Default(v) makes a value
-// equal to v be left out. Floating-point, string, 64-bit and object
-// properties follow the fixed rules of the format instead (0, empty, nil).
-// A class that is created by name is registered once at start-up with
-// RegisterClass(TShape::StaticClass()).
+// when a stream holds it). Properties start without a default, which means
+// "always written"; Default(v) makes a value equal to v be left out.
+// Floating-point, string, 64-bit and object properties follow the fixed
+// rules of the format instead (0, empty, nil). Ordinary defined properties
+// (d.Defined) read and write one value through TReader / TWriter.
+//
+// Children read back are owned by the root of the read (as TComponent
+// owners) and handed to their parent's AdoptChild in stream order once the
+// whole tree has been read. A class that is created by name is registered
+// once at start-up with RegisterClass(TShape::StaticClass()); the label-object
+// reader creates objects through TStreamOptions::createComponent instead.
 
 #include "core/Exception.h"
 

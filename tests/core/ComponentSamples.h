@@ -29,6 +29,8 @@ class TItem : public TCollectionItem {
 public:
     int Value = 0;
     QString Caption;
+    void Loaded() override { ++loadedCalls; }
+    static inline int loadedCalls = 0;
 };
 
 // Scalars, a nested object, a reference, an event name and a binary

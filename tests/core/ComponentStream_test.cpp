@@ -6,6 +6,7 @@
 #include "core/Format.h"
 #include "core/Mcrstr.h"
 #include "tests/core/ComponentSamples.h"
+#include "tests/core/MacroFrameFixture.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -395,6 +396,16 @@ TEST_F(Registered, ReaderAcceptsEveryWrittenForm)
                       &rich);
     ASSERT_EQ(rich.Items.Count(), 1);
     EXPECT_EQ(rich.Items.At(0)->Value, 8);
+
+    // A second record of the same collection replaces the first one's items;
+    // only the items that stay are told that loading has finished.
+    TItem::loadedCalls = 0;
+    const QByteArray twoItems = B({14, 1, 0, 1, 0, 0});
+    const QByteArray oneItem = B({14, 1}) + S("Value") + B({2, 5, 0, 0});
+    ReadComponentData("TPF0" + S("TRich") + S("") + S("Items") + twoItems + S("Items") + oneItem + B({0, 0}), &rich);
+    ASSERT_EQ(rich.Items.Count(), 1);
+    EXPECT_EQ(rich.Items.At(0)->Value, 5);
+    EXPECT_EQ(TItem::loadedCalls, 1);
 }
 
 TEST_F(Registered, RootNameAndRegistry)
@@ -703,6 +714,16 @@ TEST(ComponentMacros, ExpandsStoredTextThroughTheTree)
     rich.Caption = QStringLiteral("$(x)");
     EXPECT_THROW(ExpandComponentMacros(rich, [](const QString&) -> QString { throw EReadError(QStringLiteral("x")); }),
                  EReadError);
+}
+
+TEST_F(MacroFrameTest, ComponentMacrosUseTheFramesTable)
+{
+    TRich rich;
+    rich.Caption = QStringLiteral("$(AppName) $(Undefined)");  // an error: kept as it is
+    rich.Lines.SetLines({QStringLiteral("$(AppName)")});
+    ExpandComponentMacros(rich);
+    EXPECT_EQ(rich.Caption, QStringLiteral("$(AppName) $(Undefined)"));
+    EXPECT_EQ(rich.Lines.Lines(), QStringList{QStringLiteral("Velmora")});
 }
 
 TEST(ComponentMacros, OnlyStoredTextIsExpanded)
