@@ -3,6 +3,7 @@
 #include "core/Extended80.h"
 #include "core/Format.h"
 
+#include <QHash>
 #include <QIODevice>
 
 #include <algorithm>
@@ -900,8 +901,22 @@ void TReader::readCollection(TCollection& collection)
 
 void TReader::resolveFixups()
 {
-    auto findIn = [](const TComponent* owner, QByteArrayView name) -> TComponent* {
-        return owner ? owner->FindComponent(QString::fromLatin1(name.data(), name.size())) : nullptr;
+    if (fixups_.empty())
+        return;
+    // One index of the names in reach, so that a stream full of references
+    // costs linear time; the first component of a name wins, as in a search.
+    auto index = [](const TComponent* owner) {
+        QHash<QString, TComponent*> byName;
+        if (owner)
+            for (int i = owner->ComponentCount() - 1; i >= 0; --i)
+                if (!owner->Component(i)->Name().isEmpty())
+                    byName.insert(owner->Component(i)->Name().toCaseFolded(), owner->Component(i));
+        return byName;
+    };
+    const QHash<QString, TComponent*> inRoot = index(root_);
+    const QHash<QString, TComponent*> besideRoot = index(root_->Owner());
+    auto key = [this](QByteArrayView name) {
+        return decode(name.data(), name.size(), options_.codePage).toCaseFolded();
     };
     for (const Fixup& f : fixups_) {
         const QByteArrayView name(f.name);
@@ -910,16 +925,16 @@ void TReader::resolveFixups()
         if (equalsNoCase(name, "Owner")) {
             target = root_;
         } else if (dot < 0) {
-            target = findIn(root_, name);
+            target = inRoot.value(key(name), nullptr);
             if (!target)
-                target = findIn(root_->Owner(), name);
+                target = besideRoot.value(key(name), nullptr);
         } else {
-            const QByteArrayView ownerName = name.first(dot);
-            const QByteArrayView inner = name.sliced(dot + 1);
-            if (equalsNoCase(ownerName, root_->Name().toLatin1()))
-                target = findIn(root_, inner);
-            else if (TComponent* owner = findIn(root_->Owner(), ownerName))
-                target = findIn(owner, inner);
+            const QString ownerName = key(name.first(dot));
+            const QString inner = key(name.sliced(dot + 1));
+            if (ownerName == root_->Name().toCaseFolded())
+                target = inRoot.value(inner, nullptr);
+            else if (TComponent* owner = besideRoot.value(ownerName, nullptr))
+                target = owner->FindComponent(inner);
         }
         if (target)
             f.prop->setRef(*f.object, target);  // a component of the wrong class is left unset

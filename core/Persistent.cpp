@@ -203,10 +203,12 @@ TComponent* TComponent::InsertComponent(std::unique_ptr<TComponent> component)
 
 std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent* component)
 {
-    for (auto it = components_.begin(); it != components_.end(); ++it)
+    // From the end: the newest components are the ones most often taken back
+    // (a failed read removes what it added, last first).
+    for (auto it = components_.rbegin(); it != components_.rend(); ++it)
         if (it->get() == component) {
             std::unique_ptr<TComponent> out = std::move(*it);
-            components_.erase(it);
+            components_.erase(std::next(it).base());
             out->owner_ = nullptr;
             return out;
         }
