@@ -707,6 +707,12 @@ void TReader::readChildren(TComponent& parent)
         created_.push_back(child);
         parents_.emplace_back(child, &parent);
         child->SetName(decode(rawName.constData(), rawName.size(), options_.codePage));
+        // The root's reference named like the child (a field of a window
+        // definition) points to it from now on.
+        if (!rawName.isEmpty())
+            if (const TPropInfo* field = root_->ClassInfo().FindProp(rawName);
+                field && field->kind == TPropKind::Reference && field->writable)
+                field->setRef(*root_, child);
         loaded_.push_back(child);
         readProperties(*child);
         readChildren(*child);

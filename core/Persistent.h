@@ -56,7 +56,9 @@
 //
 // Children read back are owned by the root of the read (as TComponent
 // owners) and handed to their parent's AdoptChild in stream order once the
-// whole tree has been read. A class that is created by name is registered
+// whole tree has been read. A reference property of the root named like a
+// child is set to that child as it is read (declare it Stored(false) when it
+// is a field and not a stored property). A class that is created by name is registered
 // once at start-up with RegisterClass(TShape::StaticClass()); the label-object
 // reader creates objects through TStreamOptions::createComponent instead.
 

@@ -33,6 +33,8 @@ public:
     static inline int loadedCalls = 0;
 };
 
+class TKid;
+
 // Scalars, a nested object, a reference, an event name and a binary
 // defined property. Every property has a default or a fixed rule, except
 // Flag, which is always written.
@@ -56,6 +58,7 @@ public:
     int Fixed = 7;   // readable only
     TGrid Grid;
     TComponent* Link = nullptr;
+    TKid* Helper = nullptr;  // set to the child named Helper
     QString OnClick;
     std::vector<int> Points;
     std::vector<TComponent*> Kids;  // children, in writing order
@@ -129,6 +132,7 @@ VELMORA_PROPERTIES(TObj, TComponent)
     d.Integer("Fixed", &TObj::FixedValue, nullptr);
     d.Object("Grid", &TObj::Grid);
     d.Reference("Link", &TObj::Link);
+    d.Reference("Helper", &TObj::Helper).Stored(false);
     d.Method("OnClick", &TObj::OnClick, &TObj::OnClick);
     d.Binary(
         "Points", [](const TObj& o) { return !o.Points.empty(); },

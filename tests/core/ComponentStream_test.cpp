@@ -304,7 +304,7 @@ TEST_F(Registered, ChildrenReferencesAndAdoption)
     auto* b = static_cast<TKid*>(root.InsertComponent(std::make_unique<TKid>()));
     auto* c = static_cast<TKid*>(root.InsertComponent(std::make_unique<TKid>()));
     a->SetName(QStringLiteral("A"));
-    b->SetName(QStringLiteral("B"));
+    b->SetName(QStringLiteral("Helper"));
     c->SetName(QStringLiteral("C"));
     a->Value = 1;
     b->Value = 2;
@@ -325,7 +325,8 @@ TEST_F(Registered, ChildrenReferencesAndAdoption)
     ASSERT_EQ(back.Adopted.size(), 2u);
     auto* b2 = static_cast<TKid*>(back.Adopted[0]);
     auto* a2 = static_cast<TKid*>(back.Adopted[1]);
-    EXPECT_EQ(b2->Name(), QStringLiteral("B"));
+    EXPECT_EQ(b2->Name(), QStringLiteral("Helper"));
+    EXPECT_EQ(back.Helper, b2);  // the root's field of that name
     EXPECT_EQ(a2->Value, 1);
     ASSERT_EQ(b2->Kids.size(), 1u);
     auto* c2 = static_cast<TKid*>(b2->Kids[0]);
