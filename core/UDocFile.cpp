@@ -309,9 +309,10 @@ TTemporaryStorage::TTemporaryStorage()
 
 void TTemporaryStorage::LoadFromFile(const QString& fileName)
 {
+    // The source was checked when it was opened; a byte copy of it is the
+    // same tree and costs no more than copying the file.
     TFileStorage source(fileName, FileMode::fmOpenRead);
-    const cfb::Storage fresh = cfb::CompoundFile::CreateTemporary(QStringLiteral("mtf"));
-    source.Storage().copyTo(fresh);
+    const cfb::Storage fresh = cfb::CompoundFile::CreateTemporaryCopy(source.Storage(), QStringLiteral("mtf"));
     SetRoot(fresh, Mode());
     ResetChanged(false);
 }

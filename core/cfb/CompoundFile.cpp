@@ -78,7 +78,10 @@ struct Node {
     FileTime modificationTime = 0;
     uint64_t size = 0;
     // Regular sectors, or mini units for a stream shorter than the cutoff.
+    // Streams of a file opened for reading get theirs when first read.
     std::vector<uint32_t> chain;
+    bool chainLoaded = true;
+    uint32_t startSector = 0xFFFFFFFE;
     Node* parent = nullptr;
     std::vector<Node*> children;  // in directory order
     bool deleted = false;
@@ -150,6 +153,7 @@ public:
 
     // Allocation.
     std::vector<uint32_t> fat;
+    std::vector<uint8_t> fatLoaded;  // per table sector
     std::vector<uint32_t> fatSectors;
     std::vector<uint32_t> difatSectors;
     uint32_t sectorCount = 0;  // sectors in use after the header
@@ -158,6 +162,8 @@ public:
     std::vector<uint32_t> miniFatChain;
     uint32_t miniCount = 0;
     std::set<uint32_t> freeMini;
+    // Sectors and mini units that belong to a chain already walked.
+    std::vector<uint8_t> used, usedMini;
 
     // Directory.
     std::vector<uint32_t> dirChain;
@@ -181,13 +187,16 @@ public:
     // Loading.
     void load();
     void initEmpty();
-    std::vector<uint32_t> walk(uint32_t start, std::vector<uint8_t>& used) const;
-    std::vector<uint32_t> walkMini(uint32_t start, std::vector<uint8_t>& used) const;
+    uint32_t fatAt(uint32_t s);
+    void loadFatSectors(size_t first, size_t last);
+    std::vector<uint32_t> walk(uint32_t start);
+    std::vector<uint32_t> walkMini(uint32_t start);
+    void ensureChain(Node* n);
 
     // Stream data.
     bool isMini(const Node* n) const { return n->type == ElementType::Stream && n->size < MiniCutoff; }
-    void mapRange(const Node* n, uint64_t pos, uint64_t length, std::vector<Segment>& out) const;
-    qint64 readData(const Node* n, uint64_t pos, void* buffer, qint64 count) const;
+    void mapRange(Node* n, uint64_t pos, uint64_t length, std::vector<Segment>& out);
+    qint64 readData(Node* n, uint64_t pos, void* buffer, qint64 count);
     void writeData(Node* n, uint64_t pos, const void* buffer, uint64_t count);
     void writeZeros(Node* n, uint64_t from, uint64_t to);
     void resize(Node* n, uint64_t newSize, uint64_t zeroEnd);
@@ -306,7 +315,54 @@ void FileImpl::writeRaw(uint64_t offset, const void* buffer, uint64_t length)
 
 // ---------------------------------------------------------------- loading
 
-std::vector<uint32_t> FileImpl::walk(uint32_t start, std::vector<uint8_t>& used) const
+uint32_t FileImpl::fatAt(uint32_t s)
+{
+    const size_t index = s / entriesPerSector();
+    if (!fatLoaded[index])
+        loadFatSectors(index, index + 1);
+    return fat[s];
+}
+
+void FileImpl::loadFatSectors(size_t first, size_t last)
+{
+    // Adjacent table sectors are read in one go.
+    const uint32_t eps = entriesPerSector();
+    for (size_t i = first; i < last;) {
+        if (fatLoaded[i]) {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < last && !fatLoaded[j] && fatSectors[j] == fatSectors[j - 1] + 1)
+            ++j;
+        std::vector<unsigned char> run((j - i) * sectorSize);
+        readRaw(sectorOffset(fatSectors[i]), run.data(), run.size());
+        for (size_t k = 0; k < (j - i) * eps; ++k)
+            fat[i * eps + k] = get32(run.data() + 4 * k);
+        std::fill(fatLoaded.begin() + ptrdiff_t(i), fatLoaded.begin() + ptrdiff_t(j), 1);
+        i = j;
+    }
+}
+
+void FileImpl::ensureChain(Node* n)
+{
+    if (n->chainLoaded)
+        return;
+    if (n->size > 0) {
+        if (isMini(n)) {
+            n->chain = walkMini(n->startSector);
+            if (uint64_t(n->chain.size()) * MiniUnit < n->size)
+                corrupt();
+        } else {
+            n->chain = walk(n->startSector);
+            if (uint64_t(n->chain.size()) * sectorSize < n->size)
+                corrupt();
+        }
+    }
+    n->chainLoaded = true;
+}
+
+std::vector<uint32_t> FileImpl::walk(uint32_t start)
 {
     // Every sector belongs to at most one chain: a sector met twice is a
     // cycle or an overlap, and either way the file cannot be trusted.
@@ -316,18 +372,18 @@ std::vector<uint32_t> FileImpl::walk(uint32_t start, std::vector<uint8_t>& used)
             corrupt();
         used[s] = 1;
         chain.push_back(s);
-        s = fat[s];
+        s = fatAt(s);
     }
     return chain;
 }
 
-std::vector<uint32_t> FileImpl::walkMini(uint32_t start, std::vector<uint8_t>& used) const
+std::vector<uint32_t> FileImpl::walkMini(uint32_t start)
 {
     std::vector<uint32_t> chain;
     for (uint32_t m = start; m != EndOfChain;) {
-        if (m >= miniCount || m >= miniFat.size() || used[m])
+        if (m >= miniCount || m >= miniFat.size() || usedMini[m])
             corrupt();
-        used[m] = 1;
+        usedMini[m] = 1;
         chain.push_back(m);
         m = miniFat[m];
     }
@@ -378,7 +434,7 @@ void FileImpl::load()
     // anything is allocated by it.
     if (numFat == 0 || numFat > fileSectors || numDifat > fileSectors)
         corrupt();
-    std::vector<uint8_t> used(fileSectors, 0);
+    used.assign(fileSectors, 0);
 
     // The list of allocation-table sectors: 109 in the header, the rest in a
     // chain of list sectors.
@@ -405,22 +461,17 @@ void FileImpl::load()
         used[s] = 1;
     }
 
-    // The allocation table, read in runs of adjacent sectors.
-    fat.resize(size_t(numFat) * eps);
-    for (size_t i = 0; i < fatSectors.size();) {
-        size_t j = i + 1;
-        while (j < fatSectors.size() && fatSectors[j] == fatSectors[j - 1] + 1)
-            ++j;
-        std::vector<unsigned char> run((j - i) * sectorSize);
-        readRaw(sectorOffset(fatSectors[i]), run.data(), run.size());
-        for (size_t k = 0; k < (j - i) * eps; ++k)
-            fat[i * eps + k] = get32(run.data() + 4 * k);
-        i = j;
-    }
+    // The allocation table: all of it for writing, otherwise each sector
+    // when a chain first needs it, so that opening a large file to read a
+    // few streams stays cheap.
+    fat.assign(size_t(numFat) * eps, FreeSector);
+    fatLoaded.assign(numFat, 0);
+    if (writable)
+        loadFatSectors(0, numFat);
     sectorCount = uint32_t(std::min<uint64_t>(fileSectors, fat.size()));
 
     // Directory.
-    dirChain = walk(firstDir, used);
+    dirChain = walk(firstDir);
     if (dirChain.empty())
         corrupt();
     const uint32_t epd = dirEntriesPerSector();
@@ -431,7 +482,7 @@ void FileImpl::load()
 
     // Mini allocation table.
     if (firstMiniFat != EndOfChain)
-        miniFatChain = walk(firstMiniFat, used);
+        miniFatChain = walk(firstMiniFat);
     miniFat.resize(miniFatChain.size() * eps);
     for (size_t i = 0; i < miniFatChain.size(); ++i) {
         readRaw(sectorOffset(miniFatChain[i]), buf.data(), sectorSize);
@@ -470,11 +521,11 @@ void FileImpl::load()
     root = makeNode(0);
     root->type = ElementType::Root;
     nodes[0] = root;
-    root->chain = walk(get32(entry(0) + 116), used);
+    root->chain = walk(get32(entry(0) + 116));
     if (root->size > uint64_t(root->chain.size()) * sectorSize)
         corrupt();
     miniCount = uint32_t((root->size + MiniUnit - 1) / MiniUnit);
-    std::vector<uint8_t> usedMini(miniCount, 0);
+    usedMini.assign(miniCount, 0);
 
     // The tree of every storage, walked without recursion; an entry reached
     // twice means a cycle.
@@ -513,16 +564,10 @@ void FileImpl::load()
         } else if (n->size > 0) {
             if (n->size > fileSize)
                 corrupt();
-            const uint32_t start = get32(e + 116);
-            if (isMini(n.get())) {
-                n->chain = walkMini(start, usedMini);
-                if (uint64_t(n->chain.size()) * MiniUnit < n->size)
-                    corrupt();
-            } else {
-                n->chain = walk(start, used);
-                if (uint64_t(n->chain.size()) * sectorSize < n->size)
-                    corrupt();
-            }
+            n->startSector = get32(e + 116);
+            n->chainLoaded = false;
+            if (writable)
+                ensureChain(n.get());
         }
     }
     for (Node* s : storages) {
@@ -722,8 +767,9 @@ void FileImpl::freeChain(Node* n)
 
 // ---------------------------------------------------------------- stream data
 
-void FileImpl::mapRange(const Node* n, uint64_t pos, uint64_t length, std::vector<Segment>& out) const
+void FileImpl::mapRange(Node* n, uint64_t pos, uint64_t length, std::vector<Segment>& out)
 {
+    ensureChain(n);
     const bool mini = isMini(n);
     const uint64_t unit = mini ? MiniUnit : sectorSize;
     while (length > 0) {
@@ -746,7 +792,7 @@ void FileImpl::mapRange(const Node* n, uint64_t pos, uint64_t length, std::vecto
     }
 }
 
-qint64 FileImpl::readData(const Node* n, uint64_t pos, void* buffer, qint64 count) const
+qint64 FileImpl::readData(Node* n, uint64_t pos, void* buffer, qint64 count)
 {
     if (count <= 0 || pos >= n->size)
         return 0;
@@ -1213,7 +1259,7 @@ int subtreeHeight(const Node* top)
 
 namespace {
 
-void copyStream(FileImpl* src, const Node* from, FileImpl* dst, Node* to)
+void copyStream(FileImpl* src, Node* from, FileImpl* dst, Node* to)
 {
     dst->resize(to, from->size, 0);
     std::vector<char> buffer(size_t(std::min<uint64_t>(from->size, 1 << 20)));
@@ -1228,7 +1274,7 @@ void copyStream(FileImpl* src, const Node* from, FileImpl* dst, Node* to)
 
 void copyChildren(FileImpl* src, const Node* from, FileImpl* dst, Node* to);
 
-void copyElement(FileImpl* src, const Node* c, FileImpl* dst, Node* to, const QString& name)
+void copyElement(FileImpl* src, Node* c, FileImpl* dst, Node* to, const QString& name)
 {
     auto made = dst->createElement(to, name, c->type);
     made->clsid = c->clsid;
@@ -1246,7 +1292,7 @@ void copyElement(FileImpl* src, const Node* c, FileImpl* dst, Node* to, const QS
 
 void copyChildren(FileImpl* src, const Node* from, FileImpl* dst, Node* to)
 {
-    for (const Node* c : from->children)
+    for (Node* c : from->children)
         copyElement(src, c, dst, to, c->name);
 }
 
@@ -1449,6 +1495,23 @@ bool lockFile(int fd, bool exclusive)
 
 }  // namespace
 
+namespace {
+
+int makeTemporaryFile(const QString& prefix, QString& name)
+{
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    name = QFile::decodeName(pattern);
+    if (fd < 0)
+        fail(StgResult::WriteFault, name);
+    // Nobody else needs the name: removing it at once means the file goes
+    // with the last handle, even when the program does not end normally.
+    ::unlink(pattern.constData());
+    return fd;
+}
+
+}  // namespace
+
 Storage CompoundFile::Open(const QString& fileName, OpenAccess access)
 {
     auto file = std::make_shared<FileImpl>();
@@ -1497,17 +1560,61 @@ Storage CompoundFile::Create(const QString& fileName)
 Storage CompoundFile::CreateTemporary(const QString& prefix)
 {
     auto file = std::make_shared<FileImpl>();
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
-    file->fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (file->fd < 0)
-        fail(StgResult::WriteFault, QFile::decodeName(pattern));
-    // Nobody else needs the name: removing it at once means the file goes
-    // with the last handle, even when the program does not end normally.
-    ::unlink(pattern.constData());
-    file->fileName = QFile::decodeName(pattern);
+    file->fd = makeTemporaryFile(prefix, file->fileName);
     file->writable = true;
     file->temporary = true;
     file->initEmpty();
+    return Storage(file, file->root, true);
+}
+
+
+Storage CompoundFile::CreateTemporaryCopy(const Storage& source, const QString& prefix)
+{
+    if (source.isNull())
+        fail(StgResult::InvalidParameter);
+    auto file = std::make_shared<FileImpl>();
+    file->fd = makeTemporaryFile(prefix, file->fileName);
+    file->writable = true;
+    file->temporary = true;
+    {
+        FileImpl* from = source.file_.get();
+        std::lock_guard lock(from->mutex);
+        from->flush();
+        if (from->inMemory) {
+            file->writeRaw(0, from->memory.constData(), uint64_t(from->memory.size()));
+        } else {
+            // The kernel copies the bytes without passing them through here.
+            struct stat st {};
+            if (::fstat(from->fd, &st) != 0)
+                fail(StgResult::ReadFault, from->fileName);
+            off_t in = 0;
+            bool kernelCopy = true;
+            while (in < st.st_size) {
+                ssize_t n = -1;
+                if (kernelCopy) {
+                    n = ::copy_file_range(from->fd, &in, file->fd, nullptr, size_t(st.st_size - in), 0);
+                    if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
+                        kernelCopy = false;
+                        continue;
+                    }
+                } else {
+                    std::vector<char> buffer(1 << 20);
+                    n = ::pread(from->fd, buffer.data(), buffer.size(), in);
+                    if (n > 0)
+                        file->writeRaw(uint64_t(in), buffer.data(), uint64_t(n));
+                    if (n > 0)
+                        in += n;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    fail(StgResult::WriteFault, file->fileName);
+                if (n == 0)
+                    break;
+            }
+        }
+    }
+    file->load();
     return Storage(file, file->root, true);
 }
 

@@ -153,6 +153,9 @@ public:
     // Creates an anonymous file in the system's temporary folder that
     // disappears when the last handle goes.
     static Storage CreateTemporary(const QString& prefix);
+    // A temporary file (as above) holding a copy of the whole file of
+    // `source`, open for reading and writing.
+    static Storage CreateTemporaryCopy(const Storage& source, const QString& prefix);
 
     // Writes the tables, flushes the file to disk and, for a file made by
     // Create, puts it in place of the previous file. Raises on failure, in
