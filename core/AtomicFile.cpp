@@ -25,6 +25,10 @@ QByteArray encoded(const QString& path)
 
 AtomicFile::AtomicFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath())
 {
+    // Saving through a link replaces the file it points to, not the link.
+    const QFileInfo link(target_);
+    if (link.isSymLink() && link.exists())
+        target_ = link.canonicalFilePath();
     const QFileInfo info(target_);
     // A dot file in the same folder: the rename stays on one file system and
     // a leftover from a crash does not look like a document.

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -1548,7 +1549,7 @@ Storage CompoundFile::Create(const QString& fileName)
     try {
         file->aside = std::make_unique<AtomicFile>(fileName);
     } catch (const EAtomicFile&) {
-        fail(openErrorCode(errno), fileName);
+        fail(QFileInfo(fileName).absoluteDir().exists() ? StgResult::AccessDenied : StgResult::PathNotFound, fileName);
     }
     file->fd = ::fcntl(file->aside->Handle(), F_DUPFD_CLOEXEC, 0);
     if (file->fd < 0 || !lockFile(file->fd, true))

@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -271,6 +272,7 @@ TEST_F(DocFileTest, FailedLoadOrSaveKeepsWhatWasThere)
     text.write(QByteArray(2000, 't'));
     text.close();
     EXPECT_EQ(codeOf([&] { doc.LoadFromFile(text.fileName()); }), StgResult::InvalidHeader);
+    EXPECT_EQ(codeOf([&] { doc.SaveToFile(dir.filePath(QStringLiteral("missing/doc.vmd"))); }), StgResult::PathNotFound);
     EXPECT_EQ(readStream(&doc, QStringLiteral("Mine")), QByteArray("mine"));
     // A created file abandoned by an exception never replaces the old one.
     try {
@@ -414,6 +416,15 @@ TEST(AtomicFile, ReplacesOnlyOnCommit)
     EXPECT_TRUE(p.testFlag(QFileDevice::WriteOwner));
     EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
     EXPECT_THROW(AtomicFile(dir.filePath(QStringLiteral("no/such/folder/file"))), EAtomicFile);
+
+    // Through a link, the file it points to is replaced and the link stays.
+    const QString link = dir.filePath(QStringLiteral("link.ppr"));
+    ASSERT_TRUE(QFile::link(target, link));
+    AtomicFile::WriteAll(link, "fourth");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile viaTarget(target);
+    ASSERT_TRUE(viaTarget.open(QIODevice::ReadOnly));
+    EXPECT_EQ(viaTarget.readAll(), QByteArray("fourth"));
 }
 
 }  // namespace
