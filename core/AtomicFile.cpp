@@ -70,6 +70,10 @@ void AtomicFile::Commit()
     mode_t mode;
     if (::stat(targetName.constData(), &old) == 0) {
         mode = old.st_mode & 07777;
+        // Keeps the owner where allowed (saving someone else's file as root);
+        // otherwise the file belongs to whoever saved it, as a new file would.
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+        }
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

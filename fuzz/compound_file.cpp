@@ -1,7 +1,7 @@
 // Opens arbitrary bytes as a compound file and reads everything in it, then
 // edits the copy the way documents are edited.
 
-#include "core/cfb/CompoundFile.h"
+#include "core/UDocFile.h"
 
 #include <QByteArray>
 
@@ -42,7 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         copy.flush();
         readAll(copy, 0);
-    } catch (const EOleSysError&) {
+        // Every stream read as a name list.
+        TRootStorage docRoot(copy, FileMode::fmOpenReadWrite);
+        for (const cfb::ElementStat& e : copy.children()) {
+            if (e.type == cfb::ElementType::Stream) {
+                TDocNameList list(&docRoot, e.name);
+                list.AddNew();
+            }
+        }
+    } catch (const Exception&) {
+        // Refusing bad input with a message is the expected outcome.
+        // Anything else (a crash, a hang, a huge allocation) is a finding.
     }
     return 0;
 }

@@ -55,6 +55,32 @@ void put64(unsigned char* p, uint64_t v) { put32(p, uint32_t(v)); put32(p + 4, u
     fail(StgResult::DocFileCorrupt);
 }
 
+// Indexes of table or directory sectors to write at the next flush. Marking
+// happens for every sector a stream touches, so it must be cheap.
+class DirtySet {
+public:
+    void insert(uint32_t index)
+    {
+        if (index >= marked_.size())
+            marked_.resize(std::max<size_t>(index + 1, marked_.size() * 2), 0);
+        if (!marked_[index]) {
+            marked_[index] = 1;
+            list_.push_back(index);
+        }
+    }
+    const std::vector<uint32_t>& indexes() const { return list_; }
+    void clear()
+    {
+        for (uint32_t i : list_)
+            marked_[i] = 0;
+        list_.clear();
+    }
+
+private:
+    std::vector<uint8_t> marked_;
+    std::vector<uint32_t> list_;
+};
+
 struct Segment {
     uint64_t offset;
     uint64_t length;
@@ -173,7 +199,7 @@ public:
     std::shared_ptr<Node> root;
 
     // What the next flush writes.
-    std::set<uint32_t> dirtyFat, dirtyMiniFat, dirtyDir;
+    DirtySet dirtyFat, dirtyMiniFat, dirtyDir;
     bool dirty = false;
     uint64_t changes = 1;
 
@@ -1080,17 +1106,17 @@ void FileImpl::flush()
     const uint32_t eps = entriesPerSector();
     const uint32_t epd = dirEntriesPerSector();
     std::vector<unsigned char> buf(sectorSize);
-    for (uint32_t i : dirtyDir) {
+    for (uint32_t i : dirtyDir.indexes()) {
         for (uint32_t k = 0; k < epd; ++k)
             serializeEntry(nodes[size_t(i) * epd + k].get(), buf.data() + k * EntrySize);
         writeRaw(sectorOffset(dirChain[i]), buf.data(), sectorSize);
     }
-    for (uint32_t i : dirtyMiniFat) {
+    for (uint32_t i : dirtyMiniFat.indexes()) {
         for (uint32_t k = 0; k < eps; ++k)
             put32(buf.data() + 4 * k, miniFat[size_t(i) * eps + k]);
         writeRaw(sectorOffset(miniFatChain[i]), buf.data(), sectorSize);
     }
-    for (uint32_t i : dirtyFat) {
+    for (uint32_t i : dirtyFat.indexes()) {
         for (uint32_t k = 0; k < eps; ++k)
             put32(buf.data() + 4 * k, fat[size_t(i) * eps + k]);
         writeRaw(sectorOffset(fatSectors[i]), buf.data(), sectorSize);
