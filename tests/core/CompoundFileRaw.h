@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -125,6 +126,66 @@ inline QString checkTree(const File& f, uint32_t storage, QStringList& names)
             problem = QStringLiteral("%1 before %2").arg(names[i - 1], names[i]);
     }
     return problem;
+}
+
+// A file of 4096-byte sectors, built by hand: a table sector, a directory
+// sector, a 5000-byte stream "Big" in two sectors, and a 100-byte stream
+// "Small" in the mini stream with its table.
+inline QByteArray version4File(const QByteArray& big, const QByteArray& small)
+{
+    const int ss = 4096;
+    QByteArray b(7 * ss, '\0');
+    const unsigned char sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(b.data(), sig, 8);
+    put16(b, 24, 0x3E);
+    put16(b, 26, 4);
+    put16(b, 28, 0xFFFE);
+    put16(b, 30, 12);
+    put16(b, 32, 6);
+    put32(b, 40, 1);  // directory sectors
+    put32(b, 44, 1);  // table sectors
+    put32(b, 48, 1);  // first directory sector
+    put32(b, 56, 4096);
+    put32(b, 60, 5);  // mini table
+    put32(b, 64, 1);
+    put32(b, 68, EndOfChain);
+    for (int i = 0; i < 109; ++i)
+        put32(b, 76 + 4 * i, i == 0 ? 0 : FreeSector);
+    auto sector = [&](int s) { return qsizetype(s + 1) * ss; };
+    for (int i = 0; i < ss / 4; ++i) {
+        put32(b, sector(0) + 4 * i, FreeSector);
+        put32(b, sector(5) + 4 * i, FreeSector);
+    }
+    const uint32_t fat[] = {0xFFFFFFFD, EndOfChain, 3, EndOfChain, EndOfChain,
+                            EndOfChain};
+    for (int i = 0; i < 6; ++i)
+        put32(b, sector(0) + 4 * i, fat[i]);
+    put32(b, sector(5), 1);
+    put32(b, sector(5) + 4, EndOfChain);
+    auto entry = [&](int id, const QString& name, uint8_t type, uint8_t color, uint32_t left, uint32_t right,
+                     uint32_t child, uint32_t start, uint32_t size) {
+        const qsizetype at = sector(1) + 128 * id;
+        for (int i = 0; i < name.size(); ++i)
+            put16(b, at + 2 * i, name[i].unicode());
+        put16(b, at + 64, uint16_t((name.size() + 1) * 2));
+        b[at + 66] = char(type);
+        b[at + 67] = char(color);
+        put32(b, at + 68, left);
+        put32(b, at + 72, right);
+        put32(b, at + 76, child);
+        put32(b, at + 116, start);
+        put32(b, at + 120, size);
+    };
+    for (int id = 0; id < 32; ++id)
+        entry(id, QString(), 0, 0, NoEntry, NoEntry, NoEntry, 0, 0);
+    for (int id = 0; id < 32; ++id)
+        put16(b, sector(1) + 128 * id + 64, 0);
+    entry(0, QStringLiteral("Root Entry"), 5, 1, NoEntry, NoEntry, 1, 4, 128);
+    entry(1, QStringLiteral("Big"), 2, 1, NoEntry, 2, NoEntry, 2, 5000);
+    entry(2, QStringLiteral("Small"), 2, 0, NoEntry, NoEntry, NoEntry, 0, 100);
+    b.replace(sector(2), 5000, big.left(5000));
+    b.replace(sector(4), 100, small.left(100));
+    return b;
 }
 
 }  // namespace RawCfb

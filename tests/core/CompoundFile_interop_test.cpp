@@ -4,6 +4,7 @@
 #include "core/UDocFile.h"
 
 #include "tests/TestSupport.h"
+#include "tests/core/CompoundFileRaw.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -178,6 +179,51 @@ print(hashlib.sha1(ole.openstream('Big').read()).hexdigest())
     QByteArray out, err;
     ASSERT_EQ(TestSupport::Run(Python, {QStringLiteral("-c"), QString::fromUtf8(script), fileName}, &out, &err), 0) << err.toStdString();
     EXPECT_EQ(out.trimmed(), QCryptographicHash::hash(big, QCryptographicHash::Sha1).toHex());
+}
+
+TEST(CompoundFileInterop, ExtendedFileOf4096ByteSectorsStaysReadable)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("v4.vmd"));
+    {
+        QFile f(fileName);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(RawCfb::version4File(pattern(5000, 1), pattern(100, 2)));
+    }
+    Tree tree;
+    tree[QStringLiteral("Big")] = pattern(5000, 1);
+    {
+        TFileStorage file(fileName, fmOpenReadWrite);
+        writeStream(&file, QStringLiteral("Sheets\\Face0"), pattern(70000, 3), tree);
+        writeStream(&file, QStringLiteral("Sheets\\Mini"), pattern(700, 4), tree);
+        for (int i = 0; i < 40; ++i)
+            writeStream(&file, QStringLiteral("Many\\S%1").arg(i), pattern(64 * i + 1, 10 + i), tree);
+        file.DeleteElement(QStringLiteral("Small"));
+        file.Commit();
+    }
+    const QByteArray script = R"(
+import sys, hashlib, olefile
+ole = olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT)
+assert ole.sector_size == 4096
+out = []
+for entry in ole.listdir(streams=True, storages=False):
+    data = ole.openstream(entry).read()
+    out.append('%s %d %s' % ('\\'.join(entry), len(data), hashlib.sha1(data).hexdigest()))
+print('\n'.join(sorted(out)))
+)";
+    QByteArray out, err;
+    ASSERT_EQ(TestSupport::Run(Python, {QStringLiteral("-c"), QString::fromUtf8(script), fileName}, &out, &err), 0)
+        << err.toStdString();
+    QStringList expected;
+    for (const auto& [path, bytes] : tree) {
+        if (!bytes.isNull())
+            expected.append(QStringLiteral("%1 %2 %3")
+                                .arg(path)
+                                .arg(bytes.size())
+                                .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())));
+    }
+    expected.sort();
+    EXPECT_EQ(QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts), expected);
 }
 
 TEST(CompoundFileInterop, ReadsFilesWrittenByGsf)

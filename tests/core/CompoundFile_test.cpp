@@ -338,71 +338,12 @@ TEST_F(CompoundFileTest, ThreadsShareOneFile)
     }
 }
 
-// A file of 4096-byte sectors, built by hand: a table sector, a directory
-// sector, a 5000-byte stream in two sectors, the mini stream and its table.
-QByteArray version4File()
-{
-    const int ss = 4096;
-    QByteArray b(7 * ss, '\0');
-    const unsigned char sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    std::memcpy(b.data(), sig, 8);
-    RawCfb::put16(b, 24, 0x3E);
-    RawCfb::put16(b, 26, 4);
-    RawCfb::put16(b, 28, 0xFFFE);
-    RawCfb::put16(b, 30, 12);
-    RawCfb::put16(b, 32, 6);
-    RawCfb::put32(b, 40, 1);  // directory sectors
-    RawCfb::put32(b, 44, 1);  // table sectors
-    RawCfb::put32(b, 48, 1);  // first directory sector
-    RawCfb::put32(b, 56, 4096);
-    RawCfb::put32(b, 60, 5);  // mini table
-    RawCfb::put32(b, 64, 1);
-    RawCfb::put32(b, 68, RawCfb::EndOfChain);
-    for (int i = 0; i < 109; ++i)
-        RawCfb::put32(b, 76 + 4 * i, i == 0 ? 0 : RawCfb::FreeSector);
-    auto sector = [&](int s) { return qsizetype(s + 1) * ss; };
-    for (int i = 0; i < ss / 4; ++i) {
-        RawCfb::put32(b, sector(0) + 4 * i, RawCfb::FreeSector);
-        RawCfb::put32(b, sector(5) + 4 * i, RawCfb::FreeSector);
-    }
-    const uint32_t fat[] = {0xFFFFFFFD, RawCfb::EndOfChain, 3, RawCfb::EndOfChain, RawCfb::EndOfChain,
-                            RawCfb::EndOfChain};
-    for (int i = 0; i < 6; ++i)
-        RawCfb::put32(b, sector(0) + 4 * i, fat[i]);
-    RawCfb::put32(b, sector(5), 1);
-    RawCfb::put32(b, sector(5) + 4, RawCfb::EndOfChain);
-    auto entry = [&](int id, const QString& name, uint8_t type, uint8_t color, uint32_t left, uint32_t right,
-                     uint32_t child, uint32_t start, uint32_t size) {
-        const qsizetype at = sector(1) + 128 * id;
-        for (int i = 0; i < name.size(); ++i)
-            RawCfb::put16(b, at + 2 * i, name[i].unicode());
-        RawCfb::put16(b, at + 64, uint16_t((name.size() + 1) * 2));
-        b[at + 66] = char(type);
-        b[at + 67] = char(color);
-        RawCfb::put32(b, at + 68, left);
-        RawCfb::put32(b, at + 72, right);
-        RawCfb::put32(b, at + 76, child);
-        RawCfb::put32(b, at + 116, start);
-        RawCfb::put32(b, at + 120, size);
-    };
-    for (int id = 0; id < 32; ++id)
-        entry(id, QString(), 0, 0, RawCfb::NoEntry, RawCfb::NoEntry, RawCfb::NoEntry, 0, 0);
-    for (int id = 0; id < 32; ++id)
-        RawCfb::put16(b, sector(1) + 128 * id + 64, 0);
-    entry(0, QStringLiteral("Root Entry"), 5, 1, RawCfb::NoEntry, RawCfb::NoEntry, 1, 4, 128);
-    entry(1, QStringLiteral("Big"), 2, 1, RawCfb::NoEntry, 2, RawCfb::NoEntry, 2, 5000);
-    entry(2, QStringLiteral("Small"), 2, 0, RawCfb::NoEntry, RawCfb::NoEntry, RawCfb::NoEntry, 0, 100);
-    b.replace(sector(2), 5000, pattern(5000, 4));
-    b.replace(sector(4), 100, pattern(100, 5));
-    return b;
-}
-
 TEST_F(CompoundFileTest, ReadsAndExtendsFilesOf4096ByteSectors)
 {
     {
         QFile f(path());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(version4File());
+        f.write(RawCfb::version4File(pattern(5000, 4), pattern(100, 5)));
     }
     {
         Storage root = CompoundFile::Open(path(), OpenAccess::ReadWrite);
