@@ -838,6 +838,8 @@ void FileImpl::writeData(Node* n, uint64_t pos, const void* buffer, uint64_t cou
 {
     if (count == 0)
         return;
+    if (pos + count < pos)
+        fail(StgResult::InvalidParameter, n->name);
     if (pos + count > n->size)
         resize(n, pos + count, pos);
     std::vector<Segment> segments;

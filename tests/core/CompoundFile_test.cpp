@@ -117,6 +117,10 @@ TEST_F(CompoundFileTest, WritingPastTheEndFillsTheGapWithZeros)
     s.write(5000, "xyz", 3);
     QByteArray expected = pattern(10, 1) + QByteArray(4990, '\0') + "xyz";
     EXPECT_EQ(s.readAll(), expected);
+    // Positions no file can reach are refused, not wrapped around.
+    EXPECT_EQ(codeOf([&] { s.write(~uint64_t(0) - 1, "xyz", 3); }), StgResult::InvalidParameter);
+    EXPECT_EQ(codeOf([&] { s.write(uint64_t(1) << 60, "xyz", 3); }), StgResult::DocFileTooLarge);
+    EXPECT_EQ(s.readAll(), expected);
 }
 
 TEST_F(CompoundFileTest, FreedSectorsAreReused)
