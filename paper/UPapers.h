@@ -54,9 +54,11 @@ public:
     static QString FormatIdentifier(uint32_t number);
     static bool ParseIdentifier(const QString& id, uint32_t& number);
 
-protected:
-    // Reads one paper stream (with or without the resource header in front).
+    // Reads one paper stream (with or without the resource header in front)
+    // and refuses damaged geometry.
     static std::unique_ptr<TPaperInfo> ReadPaper(const QByteArray& data);
+
+protected:
     QByteArray readStream(const QString& path) const;
     void writeStream(const QString& path, const QByteArray& bytes);
 
