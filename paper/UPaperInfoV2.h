@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class TDocStorage;
+#include "core/UDocFile.h"
 
 // The edition of a catalogue, compared with update files.
 class TPaperUpdate : public TComponent {
