@@ -225,8 +225,15 @@ void TWriter::writeProperty(const TPersistent& object, const TPropInfo& prop, co
     case TPropKind::Char:
     case TPropKind::Enum:
     case TPropKind::Set: {
-        const int64_t v = prop.getOrd(object);
-        if (prop.hasDefault && v == prop.defaultValue)
+        int64_t v = prop.getOrd(object);
+        int64_t defaultValue = prop.defaultValue;
+        if (prop.kind == TPropKind::Integer) {
+            // Integers are 32 bits wide: a colour kept unsigned (0x8000000F)
+            // is the same colour as the signed value.
+            v = int32_t(v);
+            defaultValue = int32_t(defaultValue);
+        }
+        if (prop.hasDefault && v == defaultValue)
             return;
         if (prop.kind == TPropKind::Integer) {
             name();

@@ -52,7 +52,7 @@ public:
     QString Wide;
     int64_t Big = 0;
     int Letter = 0;
-    int Color = 0xFFFFFF;
+    uint32_t Color = 0xFFFFFF;  // kept unsigned, as colours often are
     int Hidden = 0;  // stored only while Count is odd
     QString Note;    // likewise
     int Fixed = 7;   // readable only
