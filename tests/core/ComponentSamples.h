@@ -93,6 +93,15 @@ public:
     QString Caption;
 };
 
+// A second class stored under the same name, told apart by its namespace.
+namespace Other {
+class TObj : public TComponent {
+    VELMORA_PERSISTENT(TObj)
+public:
+    int Count = 0;
+};
+}  // namespace Other
+
 inline void Register()
 {
     RegisterClass(TObj::StaticClass());
@@ -151,6 +160,11 @@ VELMORA_PROPERTIES(TObj, TComponent)
         o.Adopted.push_back(&child);
         o.Kids.push_back(&child);
     });
+}
+
+VELMORA_PROPERTIES_NAMED(Other::TObj, TComponent, "TObj")
+{
+    d.Integer("Count", &Other::TObj::Count).Default(0);
 }
 
 VELMORA_PROPERTIES(TKid, TComponent)

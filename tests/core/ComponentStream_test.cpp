@@ -419,6 +419,11 @@ TEST_F(Registered, RootNameAndRegistry)
     ReadComponentData(ObjData(kFlag, "Main"), &obj, options);
     EXPECT_EQ(obj.Name(), QStringLiteral("Main_2"));
 
+    // A class in another namespace may be stored under the same name.
+    Other::TObj other;
+    other.Count = 3;
+    EXPECT_EQ(WriteComponentData(other), "TPF0" + S("TObj") + S("") + S("Count") + B({2, 3, 0, 0}));
+
     // Registering a class registers its ancestors; names match in any case.
     EXPECT_EQ(FindClass("tobj"), &TObj::StaticClass());
     EXPECT_EQ(FindClass("TComponent"), &TComponent::StaticClass());
