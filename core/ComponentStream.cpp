@@ -644,8 +644,12 @@ std::unique_ptr<TComponent> TReader::create(const QByteArray& className)
     std::unique_ptr<TComponent> c;
     if (options_.createComponent) {
         c = options_.createComponent(QString::fromLatin1(className));
-    } else if (const TClassInfo* info = FindClass(className); info && info->create && info->isComponent) {
-        c.reset(static_cast<TComponent*>(info->create().release()));
+    } else {
+        // A face holds many objects of few classes: remember the last one.
+        if (!lastClass_ || lastClass_->latinName != className)
+            lastClass_ = FindClass(className);
+        if (lastClass_ && lastClass_->create && lastClass_->isComponent)
+            c.reset(static_cast<TComponent*>(lastClass_->create().release()));
     }
     if (!c)
         throw EClassNotFound(Format(ClassNotFound(), {QString::fromLatin1(className)}));

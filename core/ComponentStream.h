@@ -184,6 +184,7 @@ private:
     TStreamOptions options_;
     int depth_ = 0;
     TComponent* root_ = nullptr;
+    const TClassInfo* lastClass_ = nullptr;
     std::vector<TComponent*> created_;  // children in stream order, owned by the root
     std::vector<std::pair<TComponent*, TComponent*>> parents_;  // child, parent
     std::vector<TPersistent*> loaded_;
