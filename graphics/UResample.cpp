@@ -24,6 +24,13 @@ inline uchar ToByte(int64_t v)
     return static_cast<uchar>(v < 0 ? 0 : (b > 255 ? 255 : b));
 }
 
+// v / 2^bits rounded to the nearest, halves away from zero.
+inline int64_t RoundShift(int64_t v, int bits)
+{
+    const int64_t half = int64_t(1) << (bits - 1);
+    return v >= 0 ? (v + half) >> bits : -((-v + half) >> bits);
+}
+
 // Where row or column r of the rectangle (relative, possibly outside it) is
 // read from, as an absolute index into the bitmap.
 inline int MapIndex(int r, int origin, int size, int bitmapSize, int edgeMode)
@@ -97,7 +104,9 @@ private:
     {
         if (dW_ < sW_) {
             const int64_t c = static_cast<int64_t>(double(sW_) / dW_ * 65536);
-            e_ = static_cast<int64_t>(double(dW_) / sW_ * 65536);
+            // The reciprocal with 32 fractional bits and a rounded result: with
+            // 16 bits and a truncated one, white came out as 254 at 20:1.
+            e_ = static_cast<int64_t>((uint64_t(dW_) << 32) / uint64_t(sW_));
             spans_.resize(static_cast<size_t>(dW_));
             for (int i = 0; i < dW_; ++i) {
                 const int64_t s0 = i * c, s1 = (i + 1) * c;
@@ -160,7 +169,7 @@ private:
                         sum[ch] += p[ch] * static_cast<uint32_t>(sp.lastWeight);
                 }
                 for (int ch = 0; ch < C; ++ch)
-                    out[i * C + ch] = static_cast<int32_t>(static_cast<uint32_t>((sum[ch] * e) >> 24));
+                    out[i * C + ch] = static_cast<int32_t>((sum[ch] * e + (uint64_t(1) << 39)) >> 40);
             }
             return;
         }
@@ -207,7 +216,9 @@ private:
     {
         // 64 bits: on tall bitmaps the products exceed 32 bits.
         const int64_t a = int64_t(sH_) * 65536 / dH_;
-        const int64_t b = int64_t(dH_) * 65536 / sH_;
+        // As across: 32 fractional bits, rounded (16 bits made a white
+        // picture grey when many rows fall into one).
+        const int64_t b = (int64_t(dH_) << 32) / sH_;
         std::vector<int64_t> acc(static_cast<size_t>(dW_) * C);
         const int n = dW_ * C;
         for (int j = 0; j < dH_; ++j) {
@@ -230,7 +241,7 @@ private:
             }
             uchar* d = dest_.scanLine(j);
             for (int i = 0; i < n; ++i)
-                d[i] = ToByte(b * (acc[static_cast<size_t>(i)] / 256) / 256);
+                d[i] = ToByte(RoundShift(b * (acc[static_cast<size_t>(i)] / 256), 24));
         }
     }
 
