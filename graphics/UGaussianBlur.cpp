@@ -174,28 +174,30 @@ private:
         const size_t P = static_cast<size_t>(parallel);
         forwardF_.resize(static_cast<size_t>(count) * P);
         histF_.resize(8 * P);
-        float* yb = histF_.data();
-        float* xb = histF_.data() + 4 * P;
-        const float n0 = float(c_.n[0]), n1 = float(c_.n[1]), n2 = float(c_.n[2]), n3 = float(c_.n[3]);
-        const float m0 = float(c_.m[0]), m1 = float(c_.m[1]), m2 = float(c_.m[2]), m3 = float(c_.m[3]);
-        const float d0 = float(c_.d[0]), d1 = float(c_.d[1]), d2 = float(c_.d[2]), d3 = float(c_.d[3]);
+        double* yb = histF_.data();
+        double* xb = histF_.data() + 4 * P;
+        // Numerators scaled to an overall gain of exactly one.
+        const double g = gainN_ + gainM_;
+        const double n0 = c_.n[0] / g, n1 = c_.n[1] / g, n2 = c_.n[2] / g, n3 = c_.n[3] / g;
+        const double m0 = c_.m[0] / g, m1 = c_.m[1] / g, m2 = c_.m[2] / g, m3 = c_.m[3] / g;
+        const double d0 = c_.d[0], d1 = c_.d[1], d2 = c_.d[2], d3 = c_.d[3];
         for (size_t p = 0; p < P; ++p) {
-            const float x0 = base[p];
+            const double x0 = base[p];
             for (int k = 0; k < 4; ++k) {
-                yb[k * P + p] = float(x0 * gainN_);
+                yb[k * P + p] = x0 * gainN_ / g;
                 xb[k * P + p] = x0;
             }
         }
         int head = 0;
         for (int i = 0; i < count; ++i) {
             const uchar* row = base + i * step;
-            float* out = forwardF_.data() + static_cast<size_t>(i) * P;
+            double* out = forwardF_.data() + static_cast<size_t>(i) * P;
             const int h1 = head, h2 = (head + 1) & 3, h3 = (head + 2) & 3, h4 = (head + 3) & 3;
-            float* y1 = yb + h1 * P; float* y2 = yb + h2 * P; float* y3 = yb + h3 * P; float* y4 = yb + h4 * P;
-            float* x1 = xb + h1 * P; float* x2 = xb + h2 * P; float* x3 = xb + h3 * P; float* x4 = xb + h4 * P;
+            double* y1 = yb + h1 * P; double* y2 = yb + h2 * P; double* y3 = yb + h3 * P; double* y4 = yb + h4 * P;
+            double* x1 = xb + h1 * P; double* x2 = xb + h2 * P; double* x3 = xb + h3 * P; double* x4 = xb + h4 * P;
             for (size_t p = 0; p < P; ++p) {
-                const float x = row[p];
-                const float y = n0 * x + n1 * x1[p] + n2 * x2[p] + n3 * x3[p] - d0 * y1[p] - d1 * y2[p] -
+                const double x = row[p];
+                const double y = n0 * x + n1 * x1[p] + n2 * x2[p] + n3 * x3[p] - d0 * y1[p] - d1 * y2[p] -
                                 d2 * y3[p] - d3 * y4[p];
                 out[p] = y;
                 y4[p] = y;
@@ -205,24 +207,24 @@ private:
         }
         const uchar* lastRow = base + (count - 1) * step;
         for (size_t p = 0; p < P; ++p) {
-            const float xl = lastRow[p];
+            const double xl = lastRow[p];
             for (int k = 0; k < 4; ++k) {
-                yb[k * P + p] = float(xl * gainM_);
+                yb[k * P + p] = xl * gainM_ / g;
                 xb[k * P + p] = xl;
             }
         }
         head = 0;
         for (int i = count - 1; i >= 0; --i) {
             uchar* row = base + i * step;
-            const float* fw = forwardF_.data() + static_cast<size_t>(i) * P;
+            const double* fw = forwardF_.data() + static_cast<size_t>(i) * P;
             const int h1 = head, h2 = (head + 1) & 3, h3 = (head + 2) & 3, h4 = (head + 3) & 3;
-            float* y1 = yb + h1 * P; float* y2 = yb + h2 * P; float* y3 = yb + h3 * P; float* y4 = yb + h4 * P;
-            float* x1 = xb + h1 * P; float* x2 = xb + h2 * P; float* x3 = xb + h3 * P; float* x4 = xb + h4 * P;
+            double* y1 = yb + h1 * P; double* y2 = yb + h2 * P; double* y3 = yb + h3 * P; double* y4 = yb + h4 * P;
+            double* x1 = xb + h1 * P; double* x2 = xb + h2 * P; double* x3 = xb + h3 * P; double* x4 = xb + h4 * P;
             for (size_t p = 0; p < P; ++p) {
-                const float y = m0 * x1[p] + m1 * x2[p] + m2 * x3[p] + m3 * x4[p] - d0 * y1[p] - d1 * y2[p] -
+                const double y = m0 * x1[p] + m1 * x2[p] + m2 * x3[p] + m3 * x4[p] - d0 * y1[p] - d1 * y2[p] -
                                 d2 * y3[p] - d3 * y4[p];
-                const float x = row[p];
-                const float v = fw[p] + y;
+                const double x = row[p];
+                const double v = fw[p] + y + 0.5;
                 row[p] = v <= 0 ? 0 : (v >= 255 ? 255 : static_cast<uchar>(v));
                 y4[p] = y;
                 x4[p] = x;
@@ -236,7 +238,7 @@ private:
     bool fixed_;
     double gainN_ = 0, gainM_ = 0;
     std::vector<int64_t> forward_, hist_;
-    std::vector<float> forwardF_, histF_;
+    std::vector<double> forwardF_, histF_;
 };
 
 }  // namespace
