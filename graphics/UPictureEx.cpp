@@ -377,6 +377,7 @@ void TPictureEx::Changed()
     const auto handlers = handlers_;
     for (const auto& [id, handler] : handlers)
         handler();
+    notify_.Changed();
 }
 
 int TPictureEx::AddChangeHandler(std::function<void()> handler)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/UChangeNotify.h"
 #include "graphics/UGraphic.h"
 #include "graphics/UJPEG.h"
 #include "graphics/USafetyBitmap.h"
@@ -144,11 +145,15 @@ public:
     // Set by every change; cleared by whoever consumes it.
     bool IsChanged() const { return changed_; }
     void ResetChanged() { changed_ = false; }
-    // Announces a change: sets the flag and calls every handler once (a
-    // change announced while handlers run is not announced again).
+    // Announces a change: sets the flag, calls every change handler, then
+    // the broadcaster's Changed; a change announced while that runs is not
+    // announced again.
     void Changed();
     int AddChangeHandler(std::function<void()> handler);
     void RemoveChangeHandler(int id);
+    // The broadcaster that tells listeners about changes (GUID_Modified with
+    // this picture as sender).
+    TChangeNotify& Notify() { return notify_; }
 
 private:
     QString imageID_;
@@ -159,4 +164,5 @@ private:
     bool inChange_ = false;
     int nextHandler_ = 1;
     std::vector<std::pair<int, std::function<void()>>> handlers_;
+    TChangeNotify notify_{this};
 };

@@ -292,8 +292,16 @@ TEST(TPictureEx, AssignCopiesIdentifiersAndAnnouncesOnce)
         ++calls;
         target.Changed();  // a nested change is not announced again
     });
+    int broadcasts = 0;
+    TListener listener([&](const void* sender, const QUuid& id) {
+        EXPECT_EQ(sender, &target);
+        EXPECT_EQ(id, Notification::GUID_Modified);
+        ++broadcasts;
+    });
+    target.Notify().AddListener(&listener);
     target.Assign(source);
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(broadcasts, 1);
     EXPECT_EQ(target.ImageID(), source.ImageID());
     EXPECT_EQ(target.StorageID(), QString("S1"));
     EXPECT_EQ(target.WriteData(), source.WriteData());
