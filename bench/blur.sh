@@ -14,6 +14,6 @@ vips bandjoin "$work/n8.v $work/n8.v $work/n8.v" "$work/rgb.v"
 for radius in 10 50; do
   sigma=$(python3 -c "import math; print(($radius + 1) / math.sqrt(2 * math.log(255)))")
   ours=$(bench_ms "$build/bench/bench_blur" "Blur/$radius/real_time")
-  peer=$(best_ms 3 vips gaussblur "$work/rgb.v" "$work/out.v" "$sigma" --min-ampl 0.0039)
+  peer=$(best_ms 5 vips gaussblur "$work/rgb.v" "$work/out.v" "$sigma" --min-ampl 0.0039)
   echo "blur 2835x2835 RGB radius $radius: ours ${ours} ms, vips gaussblur ${peer} ms, ratio $(ratio "$ours" "$peer") (target <= 1.5)"
 done

@@ -15,14 +15,15 @@ print(f"{best:.1f}")
 PY
 }
 
-# bench_ms BINARY FILTER — the benchmark's real time in milliseconds.
+# bench_ms BINARY FILTER — the benchmark's best real time of five runs in
+# milliseconds (best of several on both sides, so that other load on the
+# machine disturbs the ratio as little as possible).
 bench_ms() {
-  "$1" --benchmark_filter="$2\$" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-       --benchmark_format=json 2>/dev/null | python3 -c '
+  "$1" --benchmark_filter="$2\$" --benchmark_repetitions=5 --benchmark_format=json 2>/dev/null | python3 -c '
 import json, sys
 data = json.load(sys.stdin)
-times = [b["real_time"] for b in data["benchmarks"] if b.get("aggregate_name") == "median"]
-print(f"{times[0]:.1f}")'
+times = [b["real_time"] for b in data["benchmarks"] if b.get("run_type") == "iteration"]
+print(f"{min(times):.1f}")'
 }
 
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }

@@ -8,6 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__GNUC__) && !defined(__clang__)
+// The recursions below are written to vectorise: -O2 alone leaves them
+// scalar, and so does the default assumption that a floor() may trap.
+#pragma GCC optimize("O3", "no-trapping-math")
+#endif
+
 namespace {
 
 // Coefficients of the causal (n, d) and anti-causal (m, d) recursions.
@@ -70,14 +76,57 @@ struct FixedCoefficients {
     }
 };
 
-inline int64_t MulRound(int64_t a, int64_t b)
+// The fixed-point recursion runs on whole numbers held in doubles: every
+// value stays below 2^53, so sums and products are exact, and
+// floor((a * b + 32768) / 65536) is exactly the 64-bit (a * b + 32768) >> 16.
+// Held this way the steps vectorise.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VELMORA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VELMORA_VECTOR_CLONES
+#endif
+
+inline double RoundedProduct(double a, double b)
 {
-    return (a * b + 32768) >> 16;
+    return std::floor((a * b + 32768.0) * (1.0 / 65536.0));
 }
 
-inline uchar Clamp255(int64_t v)
+// One step of the causal recursion for P lines; k holds n0..n3 and d1..d4.
+VELMORA_VECTOR_CLONES
+void CausalStep(const uchar* __restrict row, double* __restrict out, const double* __restrict y1,
+                const double* __restrict y2, const double* __restrict y3, double* __restrict y4,
+                const double* __restrict x1, const double* __restrict x2, const double* __restrict x3,
+                double* __restrict x4, size_t P, const double* __restrict k)
 {
-    return static_cast<uchar>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    for (size_t p = 0; p < P; ++p) {
+        const double x = static_cast<int>(row[p]);
+        const double y = k[0] * x + k[1] * x1[p] + k[2] * x2[p] + k[3] * x3[p] - RoundedProduct(k[4], y1[p]) -
+                         RoundedProduct(k[5], y2[p]) - RoundedProduct(k[6], y3[p]) - RoundedProduct(k[7], y4[p]);
+        out[p] = y;
+        y4[p] = y;
+        x4[p] = x;
+    }
+}
+
+// One step of the anti-causal recursion (k: m1..m4 and d1..d4); adds the
+// causal result and writes the blurred bytes.
+VELMORA_VECTOR_CLONES
+void AntiCausalStep(uchar* __restrict row, const double* __restrict forward, const double* __restrict y1,
+                    const double* __restrict y2, const double* __restrict y3, double* __restrict y4,
+                    const double* __restrict x1, const double* __restrict x2, const double* __restrict x3,
+                    double* __restrict x4, size_t P, const double* __restrict k)
+{
+    for (size_t p = 0; p < P; ++p) {
+        const double y = k[0] * x1[p] + k[1] * x2[p] + k[2] * x3[p] + k[3] * x4[p] - RoundedProduct(k[4], y1[p]) -
+                         RoundedProduct(k[5], y2[p]) - RoundedProduct(k[6], y3[p]) - RoundedProduct(k[7], y4[p]);
+        const double x = static_cast<int>(row[p]);
+        double v = std::floor((forward[p] + y + 32768.0) * (1.0 / 65536.0));
+        v = v < 0.0 ? 0.0 : v;
+        v = v > 255.0 ? 255.0 : v;
+        row[p] = static_cast<uchar>(static_cast<int>(v));
+        y4[p] = y;
+        x4[p] = x;
+    }
 }
 
 // Filters `parallel` independent lines at once. Element i of line p is at
@@ -105,66 +154,47 @@ private:
         const size_t P = static_cast<size_t>(parallel);
         forward_.resize(static_cast<size_t>(count) * P);
         hist_.resize(8 * P);
-        int64_t* yb = hist_.data();  // y history: 4 rows of P
-        int64_t* xb = hist_.data() + 4 * P;  // x history: 4 rows of P (original values)
-        const int64_t* n = f_.n;
-        const int64_t* m = f_.m;
-        const int64_t* d = f_.d;
+        double* yb = hist_.data();           // y history: 4 rows of P
+        double* xb = hist_.data() + 4 * P;   // x history: 4 rows of P (original values)
+        const double causal[8] = {double(f_.n[0]), double(f_.n[1]), double(f_.n[2]), double(f_.n[3]),
+                                  double(f_.d[0]), double(f_.d[1]), double(f_.d[2]), double(f_.d[3])};
+        const double anticausal[8] = {double(f_.m[0]), double(f_.m[1]), double(f_.m[2]), double(f_.m[3]),
+                                      double(f_.d[0]), double(f_.d[1]), double(f_.d[2]), double(f_.d[3])};
 
         // Causal pass, starting from the steady state of the first sample.
         for (size_t p = 0; p < P; ++p) {
             const int64_t x0 = base[p];
-            const int64_t ss = (x0 * f_.sumN * 65536 + f_.denominator / 2) / f_.denominator;
+            const double ss = double((x0 * f_.sumN * 65536 + f_.denominator / 2) / f_.denominator);
             for (int k = 0; k < 4; ++k) {
                 yb[k * P + p] = ss;
-                xb[k * P + p] = x0;
+                xb[k * P + p] = double(x0);
             }
         }
-        // yb[k] / xb[k] hold the values k+1 steps back (rotated by index).
+        // Slot `head` holds the values one step back, head + 1 two steps, ...;
+        // each step overwrites the oldest slot, which becomes the newest.
         int head = 0;
         for (int i = 0; i < count; ++i) {
-            const uchar* row = base + i * step;
-            int64_t* out = forward_.data() + static_cast<size_t>(i) * P;
             const int h1 = head, h2 = (head + 1) & 3, h3 = (head + 2) & 3, h4 = (head + 3) & 3;
-            int64_t* y1 = yb + h1 * P; int64_t* y2 = yb + h2 * P; int64_t* y3 = yb + h3 * P; int64_t* y4 = yb + h4 * P;
-            int64_t* x1 = xb + h1 * P; int64_t* x2 = xb + h2 * P; int64_t* x3 = xb + h3 * P; int64_t* x4 = xb + h4 * P;
-            for (size_t p = 0; p < P; ++p) {
-                const int64_t x = row[p];
-                const int64_t y = n[0] * x + n[1] * x1[p] + n[2] * x2[p] + n[3] * x3[p] - MulRound(d[0], y1[p]) -
-                                  MulRound(d[1], y2[p]) - MulRound(d[2], y3[p]) - MulRound(d[3], y4[p]);
-                out[p] = y;
-                // The oldest slot becomes the newest.
-                y4[p] = y;
-                x4[p] = x;
-            }
+            CausalStep(base + i * step, forward_.data() + static_cast<size_t>(i) * P, yb + h1 * P, yb + h2 * P,
+                       yb + h3 * P, yb + h4 * P, xb + h1 * P, xb + h2 * P, xb + h3 * P, xb + h4 * P, P, causal);
             head = h4;
         }
         // Anti-causal pass, backwards from the steady state of the last sample.
         const uchar* lastRow = base + (count - 1) * step;
         for (size_t p = 0; p < P; ++p) {
             const int64_t xl = lastRow[p];
-            const int64_t ss = (xl * f_.sumM * 65536 + f_.denominator / 2) / f_.denominator;
+            const double ss = double((xl * f_.sumM * 65536 + f_.denominator / 2) / f_.denominator);
             for (int k = 0; k < 4; ++k) {
                 yb[k * P + p] = ss;
-                xb[k * P + p] = xl;
+                xb[k * P + p] = double(xl);
             }
         }
         head = 0;
         for (int i = count - 1; i >= 0; --i) {
-            uchar* row = base + i * step;
-            const int64_t* fw = forward_.data() + static_cast<size_t>(i) * P;
             const int h1 = head, h2 = (head + 1) & 3, h3 = (head + 2) & 3, h4 = (head + 3) & 3;
-            int64_t* y1 = yb + h1 * P; int64_t* y2 = yb + h2 * P; int64_t* y3 = yb + h3 * P; int64_t* y4 = yb + h4 * P;
-            int64_t* x1 = xb + h1 * P; int64_t* x2 = xb + h2 * P; int64_t* x3 = xb + h3 * P; int64_t* x4 = xb + h4 * P;
-            for (size_t p = 0; p < P; ++p) {
-                const int64_t y = m[0] * x1[p] + m[1] * x2[p] + m[2] * x3[p] + m[3] * x4[p] -
-                                  MulRound(d[0], y1[p]) - MulRound(d[1], y2[p]) - MulRound(d[2], y3[p]) -
-                                  MulRound(d[3], y4[p]);
-                const int64_t x = row[p];
-                row[p] = Clamp255((fw[p] + y + 32768) >> 16);
-                y4[p] = y;
-                x4[p] = x;
-            }
+            AntiCausalStep(base + i * step, forward_.data() + static_cast<size_t>(i) * P, yb + h1 * P, yb + h2 * P,
+                           yb + h3 * P, yb + h4 * P, xb + h1 * P, xb + h2 * P, xb + h3 * P, xb + h4 * P, P,
+                           anticausal);
             head = h4;
         }
     }
@@ -196,7 +226,7 @@ private:
             double* y1 = yb + h1 * P; double* y2 = yb + h2 * P; double* y3 = yb + h3 * P; double* y4 = yb + h4 * P;
             double* x1 = xb + h1 * P; double* x2 = xb + h2 * P; double* x3 = xb + h3 * P; double* x4 = xb + h4 * P;
             for (size_t p = 0; p < P; ++p) {
-                const double x = row[p];
+                const double x = static_cast<int>(row[p]);
                 const double y = n0 * x + n1 * x1[p] + n2 * x2[p] + n3 * x3[p] - d0 * y1[p] - d1 * y2[p] -
                                 d2 * y3[p] - d3 * y4[p];
                 out[p] = y;
@@ -223,7 +253,7 @@ private:
             for (size_t p = 0; p < P; ++p) {
                 const double y = m0 * x1[p] + m1 * x2[p] + m2 * x3[p] + m3 * x4[p] - d0 * y1[p] - d1 * y2[p] -
                                 d2 * y3[p] - d3 * y4[p];
-                const double x = row[p];
+                const double x = static_cast<int>(row[p]);
                 const double v = fw[p] + y + 0.5;
                 row[p] = v <= 0 ? 0 : (v >= 255 ? 255 : static_cast<uchar>(v));
                 y4[p] = y;
@@ -237,7 +267,7 @@ private:
     FixedCoefficients f_;
     bool fixed_;
     double gainN_ = 0, gainM_ = 0;
-    std::vector<int64_t> forward_, hist_;
+    std::vector<double> forward_, hist_;
     std::vector<double> forwardF_, histF_;
 };
 
@@ -262,7 +292,7 @@ void GaussianBlur(QImage& bitmap, const QRect& rect, int radius1, int radius2)
     if (radius1 >= 1) {
         // Columns in strips, so that each step of the recursion runs along a row.
         LineFilter filter(radius1, fixedPoint);
-        constexpr int kStrip = 512;
+        constexpr int kStrip = 128;
         for (int s = 0; s < samples; s += kStrip)
             filter.Run(origin + s, area.height(), stride, std::min(kStrip, samples - s));
     }
@@ -270,7 +300,7 @@ void GaussianBlur(QImage& bitmap, const QRect& rect, int radius1, int radius2)
         // Rows are turned into columns a strip at a time, so that the same
         // wide inner loop serves both passes.
         LineFilter filter(radius2, fixedPoint);
-        constexpr int kRows = 64;
+        constexpr int kRows = 32;
         const int width = area.width();
         std::vector<uchar> strip(static_cast<size_t>(width) * kRows * bpp);
         for (int y0 = 0; y0 < area.height(); y0 += kRows) {
