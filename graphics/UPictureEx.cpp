@@ -307,6 +307,34 @@ void TPictureEx::Assign(const TPictureEx& other)
     Changed();
 }
 
+bool TPictureEx::AssignFromClipboard(const QMimeData& data)
+{
+    for (const QString& format : {QStringLiteral("image/bmp"), QStringLiteral("image/x-bmp")}) {
+        if (!data.hasFormat(format))
+            continue;
+        const QByteArray bytes = data.data(format);
+        auto bitmap = std::make_unique<TSafetyBitmap>();
+        try {
+            if (bytes.startsWith("BM"))
+                bitmap->LoadFromBytes(bytes);
+            else
+                bitmap->LoadFromClipboardDIB(bytes);
+        } catch (const EInvalidGraphic&) {
+            continue;
+        }
+        SetGraphic(std::move(bitmap));
+        return true;
+    }
+    if (data.hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data.imageData());
+        if (!image.isNull() && UGraphic::SizeAcceptable(image.width(), image.height())) {
+            SetGraphic(std::make_unique<TSafetyBitmap>(image));
+            return true;
+        }
+    }
+    return false;
+}
+
 void TPictureEx::LoadFromFile(const QString& path)
 {
     auto graphic = UPictureFormats::CreateByExtension(QFileInfo(path).suffix());

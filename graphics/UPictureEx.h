@@ -6,6 +6,7 @@
 #include "graphics/USafetyBitmap.h"
 
 #include <QByteArray>
+#include <QMimeData>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -123,6 +124,11 @@ public:
 
     // Copies the other picture: identifiers first, then the graphic.
     void Assign(const TPictureEx& other);
+
+    // Takes a picture from clipboard data: a device-independent bitmap or a
+    // bitmap file ("image/bmp"), else any image the clipboard offers; false
+    // when it holds none.
+    bool AssignFromClipboard(const QMimeData& data);
 
     // Loads a picture file through the registry, chosen by its extension;
     // raises EInvalidGraphic when the extension is unknown or the data bad.

@@ -157,10 +157,21 @@ QImage TSafetyBitmap::Mask() const
                     mask.setPixel(x, y, 1);
         return mask;
     }
-    for (int y = 0; y < image_.height(); ++y)
-        for (int x = 0; x < w; ++x)
-            if ((image_.pixel(x, y) & 0xFFFFFF) == key)
-                mask.setPixel(x, y, 1);
+    // 24- and 32-bit rows are compared byte by byte (blue, green, red).
+    const int bpp = image_.depth() / 8;
+    const bool direct = image_.format() == QImage::Format_BGR888 || image_.format() == QImage::Format_RGB32 ||
+                        image_.format() == QImage::Format_ARGB32;
+    const uchar b = static_cast<uchar>(qBlue(key)), g = static_cast<uchar>(qGreen(key)), r = static_cast<uchar>(qRed(key));
+    for (int y = 0; y < image_.height(); ++y) {
+        const uchar* row = image_.constScanLine(y);
+        uchar* m = mask.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const bool hit = direct ? (row[x * bpp] == b && row[x * bpp + 1] == g && row[x * bpp + 2] == r)
+                                    : (image_.pixel(x, y) & 0xFFFFFF) == key;
+            if (hit)
+                m[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+        }
+    }
     return mask;
 }
 

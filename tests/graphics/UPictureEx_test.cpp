@@ -320,6 +320,35 @@ TEST(TPictureEx, ConvertsBetweenBitmapAndJPEG)
     EXPECT_EQ(bitmap.PixelFormat(), TSafetyBitmap::pf24bit);
 }
 
+TEST(TPictureEx, TakesBitmapsFromTheClipboard)
+{
+    const QImage image = Pattern(3, 2);
+    const QByteArray file = UDIB::WriteBitmapFile(image);
+    struct Case {
+        const char* name;
+        std::function<void(QMimeData&)> fill;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"device-independent bitmap", [&](QMimeData& m) { m.setData("image/bmp", file.mid(14)); }, true},
+        {"bitmap file", [&](QMimeData& m) { m.setData("image/bmp", file); }, true},
+        {"image", [&](QMimeData& m) { m.setImageData(image); }, true},
+        {"text only", [](QMimeData& m) { m.setText("no picture"); }, false},
+        {"damaged bitmap", [](QMimeData& m) { m.setData("image/bmp", "BMxx"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        c.fill(data);
+        TPictureEx picture;
+        EXPECT_EQ(picture.AssignFromClipboard(data), c.taken);
+        if (c.taken) {
+            ASSERT_TRUE(picture.HasGraphic());
+            EXPECT_EQ(picture.Graphic()->ToImage().convertToFormat(QImage::Format_BGR888), image);
+        }
+    }
+}
+
 TEST(TPictureEx, ResourcePicturesAreNotStored)
 {
     TPictureEx picture;
