@@ -109,8 +109,13 @@ bool LoadPictureFromFile(QObject* owner, TPictureEx& picture, const QString& fil
         }
         if (result) {
             loaded.SetImageID(fileName);
-            if (loaded.HasGraphic())
+            if (loaded.HasGraphic()) {
                 Reduce(loaded, ImageLimitSize());
+                // Decode now: a file whose header is sound but whose data is
+                // damaged must fail here, not later when it is drawn.
+                if (loaded.Graphic()->ToImage().isNull())
+                    throw ELoadPictureError(FailedMessage());
+            }
         } else {
             loaded = TPictureEx();
         }

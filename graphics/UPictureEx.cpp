@@ -20,7 +20,12 @@ QString UGraphic::LoadFailedMessage()
 
 void TGraphic::Draw(QPainter& painter, const QRect& rect) const
 {
-    const QImage image = ToImage();
+    QImage image;
+    try {
+        image = ToImage();
+    } catch (const EInvalidGraphic&) {
+        return;  // damaged data inside a document draws nothing rather than stopping the paint
+    }
     if (image.isNull() || rect.isEmpty())
         return;
     painter.save();

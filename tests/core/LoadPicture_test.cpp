@@ -69,6 +69,15 @@ TEST_F(LoadPicture, FailuresKeepThePreviousPicture)
         Write("unknown.xyz", "whatever"),
         Write("damaged.bmp", "BM\x01\x02"),
         Write("text.jpg", "not a jpeg at all"),
+        Write("cut.png", [] {
+            QImage image(64, 64, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            TPNGImage png;
+            png.Assign(image);
+            QByteArray bytes = png.SaveToBytes();
+            bytes.truncate(bytes.size() / 2);  // the header is intact, the pixels are not
+            return bytes;
+        }()),
         Write("metafile.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(40, '\0')),
         Write("photo.pcd", QByteArray(100, '\0')),  // no Photo CD import installed
         dir_.filePath("missing.png"),
