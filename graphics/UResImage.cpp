@@ -1,6 +1,7 @@
 #include "graphics/UResImage.h"
 
 #include "core/Format.h"
+#include "graphics/UDIB.h"
 #include "graphics/UPictureEx.h"
 #include "graphics/UZLIB.h"
 
@@ -102,6 +103,62 @@ QString ContainedPath(const QString& folder, const QString& resFile)
     if (!canonical.isEmpty() && !canonicalBase.isEmpty() && !canonical.startsWith(canonicalBase + QLatin1Char('/')))
         return {};
     return path;
+}
+
+// An icon resource: a PNG, or a device-independent bitmap of twice the
+// icon's height holding the colour bits and then a 1-bit mask (1 where the
+// icon is transparent). 32-bit icons may carry their own alpha instead.
+QImage ReadIcon(const QByteArray& data)
+{
+    if (data.startsWith("\x89PNG")) {
+        const QImage image = QImage::fromData(data, "png");
+        if (image.isNull())
+            throw EInvalidGraphic(UGraphic::LoadFailedMessage());
+        return image.convertToFormat(QImage::Format_ARGB32);
+    }
+    if (data.size() < 40)
+        throw EInvalidGraphic(UDIB::InvalidBitmapMessage());
+    const auto* d = reinterpret_cast<const uchar*>(data.constData());
+    const quint32 headerSize = qFromLittleEndian<quint32>(d);
+    const qint32 width = qFromLittleEndian<qint32>(d + 4);
+    const qint32 doubled = qFromLittleEndian<qint32>(d + 8);
+    const int bpp = qFromLittleEndian<quint16>(d + 14);
+    if (headerSize < 40 || headerSize > quint32(data.size()) || doubled <= 0 || width <= 0)
+        throw EInvalidGraphic(UDIB::InvalidBitmapMessage());
+    const int height = doubled / 2;
+    QByteArray colour = data;
+    qToLittleEndian<qint32>(height, colour.data() + 8);
+    const QImage bits = UDIB::ReadPackedDIB(colour);
+    QImage icon = bits.convertToFormat(QImage::Format_ARGB32);
+    // The fourth bytes of 32-bit colour bits are the alpha when any is set.
+    bool ownAlpha = false;
+    if (bpp == 32) {
+        for (int y = 0; y < height && !ownAlpha; ++y)
+            for (int x = 0; x < width && !ownAlpha; ++x)
+                ownAlpha = bits.constScanLine(y)[4 * x + 3] != 0;
+        for (int y = 0; ownAlpha && y < height; ++y) {
+            const uchar* s = bits.constScanLine(y);
+            QRgb* out = reinterpret_cast<QRgb*>(icon.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                out[x] = (out[x] & 0xFFFFFF) | (QRgb(s[4 * x + 3]) << 24);
+        }
+    }
+    if (!ownAlpha) {
+        const quint32 used = qFromLittleEndian<quint32>(d + 32);
+        const qint64 colours = bpp <= 8 ? (used != 0 ? used : (1u << bpp)) : 0;
+        const qint64 xorStride = ((qint64(width) * bpp + 31) / 32) * 4;
+        const qint64 andStride = ((qint64(width) + 31) / 32) * 4;
+        const qint64 andAt = headerSize + colours * 4 + xorStride * height;
+        if (andAt + andStride * height <= data.size()) {
+            for (int y = 0; y < height; ++y) {
+                const uchar* mask = d + andAt + andStride * (height - 1 - y);
+                for (int x = 0; x < width; ++x)
+                    if (mask[x >> 3] & (0x80 >> (x & 7)))
+                        icon.setPixel(x, y, 0);
+            }
+        }
+    }
+    return icon;
 }
 
 }  // namespace
@@ -233,6 +290,8 @@ void TResourceImageLoader::Load()
         else
             bitmap->LoadFromClipboardDIB(data);
         graphic = std::move(bitmap);
+    } else if (type == QLatin1String("RT_ICON")) {
+        graphic = std::make_unique<TSafetyBitmap>(ReadIcon(data));
     } else if (type == QLatin1String("JPEG")) {
         graphic = std::make_unique<TSafetyJPEGImage>();
         graphic->LoadFromBytes(data);

@@ -17,7 +17,8 @@ using namespace BitmapFixtures;
 namespace {
 
 // One entry of a 32-bit resource file; a null type or name text means the ordinal.
-QByteArray Entry(const QString& type, quint16 typeOrdinal, const QString& name, const QByteArray& data)
+QByteArray Entry(const QString& type, quint16 typeOrdinal, const QString& name, const QByteArray& data,
+                 quint16 nameOrdinal = 0)
 {
     QByteArray header;
     auto id = [&](const QString& text, quint16 ordinal) {
@@ -31,7 +32,7 @@ QByteArray Entry(const QString& type, quint16 typeOrdinal, const QString& name, 
         }
     };
     id(type, typeOrdinal);
-    id(name, 0);
+    id(name, nameOrdinal);
     while ((header.size() + 8) % 4)
         header.append('\0');
     header += QByteArray(16, '\0');  // data version, flags, language, versions
@@ -56,6 +57,7 @@ protected:
         QByteArray res = Entry({}, 0, {}, {});  // the empty first entry of every resource file
         res += Entry({}, 2, "LOGO", file.mid(14));                // a plain bitmap resource
         res += Entry("CBM", 0, "Packed", UZLIB::CompressBytes(file));  // a compressed one
+        res += Entry({}, 3, {}, Icon(), 1);                            // a 2 × 2 icon, named by number
         Write("data/Res/pictures.res", res);
         Write("outside.res", res);
     }
@@ -66,6 +68,18 @@ protected:
         QFile f(dir_.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+
+    // A 24-bit 2 × 2 icon: red, green / blue, white, with the top-right
+    // pixel masked out.
+    static QByteArray Icon()
+    {
+        QByteArray b = InfoHeader(40, 2, 4, 24);
+        b += Row({255, 0, 0, 255, 255, 255});  // bottom row: blue, white
+        b += Row({0, 0, 255, 0, 255, 0});      // top row: red, green
+        b += Row({0x00});                      // mask, bottom row: both opaque
+        b += Row({0x40});                      // mask, top row: the second pixel transparent
+        return b;
     }
 
     QTemporaryDir dir_;
@@ -92,6 +106,23 @@ TEST_F(ResImage, LoadsNamedBitmapsAndMarksThePicture)
         EXPECT_TRUE(picture.FromResource());
         EXPECT_FALSE(picture.HasData()) << "documents keep only the resource's names";
     }
+}
+
+TEST_F(ResImage, IconsTakeTheirMask)
+{
+    TPictureEx picture;
+    TResourceImageLoader loader(picture);
+    loader.SetResFile("Res/pictures.res");
+    loader.SetResType("RT_ICON");
+    loader.SetResName("#1");
+    loader.Load();
+    ASSERT_TRUE(picture.HasGraphic());
+    const QImage icon = picture.Graphic()->ToImage();
+    ASSERT_EQ(icon.size(), QSize(2, 2));
+    EXPECT_EQ(icon.pixel(0, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(qAlpha(icon.pixel(1, 0)), 0);
+    EXPECT_EQ(icon.pixel(0, 1), qRgba(0, 0, 255, 255));
+    EXPECT_EQ(icon.pixel(1, 1), qRgba(255, 255, 255, 255));
 }
 
 TEST_F(ResImage, MissingEntriesAndPathsOutsideTheDataFolder)
