@@ -121,7 +121,7 @@ bool LoadPictureFromFile(QObject* owner, TPictureEx& picture, const QString& fil
         }
         picture.Assign(loaded);
         return result;
-    } catch (const std::exception&) {
+    } catch (...) {
         throw ELoadPictureError(FailedMessage());
     }
 }

@@ -299,6 +299,11 @@ private:
 
 void ResampleRect(QImage& dest, const QImage& source, const QRect& sourceRect, int edgeMode, int mode)
 {
+    if (&dest == &source) {
+        const QImage copy = source;  // shares the pixels; writing to dest detaches it
+        ResampleRect(dest, copy, sourceRect, edgeMode, mode);
+        return;
+    }
     if (dest.isNull() || dest.width() < 1 || dest.height() < 1 || !Supported(source) || sourceRect.isEmpty() ||
         !source.rect().contains(sourceRect))
         return;

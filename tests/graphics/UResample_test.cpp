@@ -155,6 +155,20 @@ TEST(UResample, LeavesTheDestinationAloneForUnusableInput)
     }
 }
 
+TEST(UResample, SourceMayBeTheDestination)
+{
+    // Enlarging a quarter of a bitmap onto itself: rows written early must not
+    // be read back as source rows.
+    const QImage original = Grey({{10, 20, 30, 40}, {50, 60, 70, 80}, {90, 100, 110, 120}, {130, 140, 150, 160}});
+    for (int mode : {rmNearest, rmLinear, rmCubic}) {
+        QImage expected(4, 4, QImage::Format_Grayscale8);
+        ResampleRect(expected, original, QRect(0, 0, 2, 2), emClamp, mode);
+        QImage image = original.copy();
+        ResampleRect(image, image, QRect(0, 0, 2, 2), emClamp, mode);
+        EXPECT_EQ(image, expected) << mode;
+    }
+}
+
 TEST(UResample, DestinationTakesTheSourceFormat)
 {
     QImage source(4, 4, QImage::Format_Indexed8);
