@@ -81,7 +81,7 @@ struct FixedCoefficients {
 // floor((a * b + 32768) / 65536) is exactly the 64-bit (a * b + 32768) >> 16.
 // Held this way the steps vectorise.
 #if defined(__x86_64__) && defined(__GNUC__)
-#define VELMORA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define VELMORA_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define VELMORA_VECTOR_CLONES
 #endif
@@ -93,7 +93,7 @@ inline double RoundedProduct(double a, double b)
 
 // One step of the causal recursion for P lines; k holds n0..n3 and d1..d4.
 VELMORA_VECTOR_CLONES
-void CausalStep(const uchar* __restrict row, double* __restrict out, const double* __restrict y1,
+void CausalStep(const uchar* __restrict row, int32_t* __restrict out, const double* __restrict y1,
                 const double* __restrict y2, const double* __restrict y3, double* __restrict y4,
                 const double* __restrict x1, const double* __restrict x2, const double* __restrict x3,
                 double* __restrict x4, size_t P, const double* __restrict k)
@@ -102,7 +102,7 @@ void CausalStep(const uchar* __restrict row, double* __restrict out, const doubl
         const double x = static_cast<int>(row[p]);
         const double y = k[0] * x + k[1] * x1[p] + k[2] * x2[p] + k[3] * x3[p] - RoundedProduct(k[4], y1[p]) -
                          RoundedProduct(k[5], y2[p]) - RoundedProduct(k[6], y3[p]) - RoundedProduct(k[7], y4[p]);
-        out[p] = y;
+        out[p] = static_cast<int32_t>(y);  // a whole number of at most 2^25
         y4[p] = y;
         x4[p] = x;
     }
@@ -111,7 +111,7 @@ void CausalStep(const uchar* __restrict row, double* __restrict out, const doubl
 // One step of the anti-causal recursion (k: m1..m4 and d1..d4); adds the
 // causal result and writes the blurred bytes.
 VELMORA_VECTOR_CLONES
-void AntiCausalStep(uchar* __restrict row, const double* __restrict forward, const double* __restrict y1,
+void AntiCausalStep(uchar* __restrict row, const int32_t* __restrict forward, const double* __restrict y1,
                     const double* __restrict y2, const double* __restrict y3, double* __restrict y4,
                     const double* __restrict x1, const double* __restrict x2, const double* __restrict x3,
                     double* __restrict x4, size_t P, const double* __restrict k)
@@ -120,7 +120,7 @@ void AntiCausalStep(uchar* __restrict row, const double* __restrict forward, con
         const double y = k[0] * x1[p] + k[1] * x2[p] + k[2] * x3[p] + k[3] * x4[p] - RoundedProduct(k[4], y1[p]) -
                          RoundedProduct(k[5], y2[p]) - RoundedProduct(k[6], y3[p]) - RoundedProduct(k[7], y4[p]);
         const double x = static_cast<int>(row[p]);
-        double v = std::floor((forward[p] + y + 32768.0) * (1.0 / 65536.0));
+        double v = std::floor((static_cast<double>(forward[p]) + y + 32768.0) * (1.0 / 65536.0));
         v = v < 0.0 ? 0.0 : v;
         v = v > 255.0 ? 255.0 : v;
         row[p] = static_cast<uchar>(static_cast<int>(v));
@@ -267,7 +267,8 @@ private:
     FixedCoefficients f_;
     bool fixed_;
     double gainN_ = 0, gainM_ = 0;
-    std::vector<double> forward_, hist_;
+    std::vector<int32_t> forward_;
+    std::vector<double> hist_;
     std::vector<double> forwardF_, histF_;
 };
 
@@ -292,7 +293,7 @@ void GaussianBlur(QImage& bitmap, const QRect& rect, int radius1, int radius2)
     if (radius1 >= 1) {
         // Columns in strips, so that each step of the recursion runs along a row.
         LineFilter filter(radius1, fixedPoint);
-        constexpr int kStrip = 128;
+        constexpr int kStrip = 256;
         for (int s = 0; s < samples; s += kStrip)
             filter.Run(origin + s, area.height(), stride, std::min(kStrip, samples - s));
     }
@@ -300,7 +301,7 @@ void GaussianBlur(QImage& bitmap, const QRect& rect, int radius1, int radius2)
         // Rows are turned into columns a strip at a time, so that the same
         // wide inner loop serves both passes.
         LineFilter filter(radius2, fixedPoint);
-        constexpr int kRows = 32;
+        constexpr int kRows = 64;
         const int width = area.width();
         std::vector<uchar> strip(static_cast<size_t>(width) * kRows * bpp);
         for (int y0 = 0; y0 < area.height(); y0 += kRows) {
