@@ -11,7 +11,7 @@
 #if defined(__GNUC__) && !defined(__clang__)
 // The recursions below are written to vectorise: -O2 alone leaves them
 // scalar, and so does the default assumption that a floor() may trap.
-#pragma GCC optimize("O3", "no-trapping-math")
+#pragma GCC optimize("O3", "no-trapping-math", "fp-contract=fast")
 #endif
 
 namespace {
@@ -86,12 +86,15 @@ struct FixedCoefficients {
 #define VELMORA_VECTOR_CLONES
 #endif
 
-inline double RoundedProduct(double a, double b)
+// floor((d * y + 32768) / 65536) with d given already divided by 65536:
+// d * y is exact either way, so a fused multiply-add changes nothing.
+inline double RoundedProduct(double scaledD, double y)
 {
-    return std::floor((a * b + 32768.0) * (1.0 / 65536.0));
+    return std::floor(scaledD * y + 0.5);
 }
 
-// One step of the causal recursion for P lines; k holds n0..n3 and d1..d4.
+// One step of the causal recursion for P lines; k holds n0..n3 and d1..d4
+// divided by 65536.
 VELMORA_VECTOR_CLONES
 void CausalStep(const uchar* __restrict row, int32_t* __restrict out, const double* __restrict y1,
                 const double* __restrict y2, const double* __restrict y3, double* __restrict y4,
@@ -108,7 +111,7 @@ void CausalStep(const uchar* __restrict row, int32_t* __restrict out, const doub
     }
 }
 
-// One step of the anti-causal recursion (k: m1..m4 and d1..d4); adds the
+// One step of the anti-causal recursion (k: m1..m4 and d1..d4 / 65536); adds the
 // causal result and writes the blurred bytes.
 VELMORA_VECTOR_CLONES
 void AntiCausalStep(uchar* __restrict row, const int32_t* __restrict forward, const double* __restrict y1,
@@ -156,10 +159,11 @@ private:
         hist_.resize(8 * P);
         double* yb = hist_.data();           // y history: 4 rows of P
         double* xb = hist_.data() + 4 * P;   // x history: 4 rows of P (original values)
+        constexpr double s = 1.0 / 65536.0;
         const double causal[8] = {double(f_.n[0]), double(f_.n[1]), double(f_.n[2]), double(f_.n[3]),
-                                  double(f_.d[0]), double(f_.d[1]), double(f_.d[2]), double(f_.d[3])};
+                                  f_.d[0] * s, f_.d[1] * s, f_.d[2] * s, f_.d[3] * s};
         const double anticausal[8] = {double(f_.m[0]), double(f_.m[1]), double(f_.m[2]), double(f_.m[3]),
-                                      double(f_.d[0]), double(f_.d[1]), double(f_.d[2]), double(f_.d[3])};
+                                      f_.d[0] * s, f_.d[1] * s, f_.d[2] * s, f_.d[3] * s};
 
         // Causal pass, starting from the steady state of the first sample.
         for (size_t p = 0; p < P; ++p) {
