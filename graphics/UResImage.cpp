@@ -105,10 +105,9 @@ QString ContainedPath(const QString& folder, const QString& resFile)
     return path;
 }
 
-// An icon resource: a PNG, or a device-independent bitmap of twice the
-// icon's height holding the colour bits and then a 1-bit mask (1 where the
-// icon is transparent). 32-bit icons may carry their own alpha instead.
-QImage ReadIcon(const QByteArray& data)
+}  // namespace
+
+QImage ReadIconResource(const QByteArray& data)
 {
     if (data.startsWith("\x89PNG")) {
         const QImage image = QImage::fromData(data, "png");
@@ -160,8 +159,6 @@ QImage ReadIcon(const QByteArray& data)
     }
     return icon;
 }
-
-}  // namespace
 
 bool TResStream::FindEntry(const QByteArray& file, const QString& resType, const QString& resName, QByteArray& data)
 {
@@ -291,7 +288,7 @@ void TResourceImageLoader::Load()
             bitmap->LoadFromClipboardDIB(data);
         graphic = std::move(bitmap);
     } else if (type == QLatin1String("RT_ICON")) {
-        graphic = std::make_unique<TSafetyBitmap>(ReadIcon(data));
+        graphic = std::make_unique<TSafetyBitmap>(ReadIconResource(data));
     } else if (type == QLatin1String("JPEG")) {
         graphic = std::make_unique<TSafetyJPEGImage>();
         graphic->LoadFromBytes(data);

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 class TPictureEx;
@@ -26,6 +27,12 @@ public:
 private:
     QByteArray data_;
 };
+
+// An icon resource: a PNG, or a device-independent bitmap of twice the
+// icon's height holding the colour bits and then a 1-bit mask (1 where the
+// icon is transparent); 32-bit icons may carry their own alpha instead.
+// Raises EInvalidGraphic for damaged data.
+QImage ReadIconResource(const QByteArray& data);
 
 // Loads a picture from a named resource, so that documents store only the
 // resource's names and not the image data.
