@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         TSafetyBitmap bitmap;
         bitmap.LoadFromBytes(bytes);
-        // What was read must write and read back.
+        // What was read must write and read back (checked on pictures small
+        // enough to keep the fuzzer fast).
+        if (qint64(bitmap.Width()) * bitmap.Height() > (1 << 22))
+            return 0;
         const QByteArray again = bitmap.SaveToBytes();
         TSafetyBitmap back;
         back.LoadFromBytes(again);

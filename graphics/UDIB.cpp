@@ -134,11 +134,11 @@ QImage Decode(const Reader& r, qint64 infoAt, qint64 fileOffset)
         h.core = true;
         h.width = r.u16(infoAt + 4);
         h.height = r.u16(infoAt + 6);
-        h.bpp = r.u16(infoAt + 8) * r.u16(infoAt + 10);
+        h.bpp = static_cast<int>(std::min<int64_t>(int64_t(r.u16(infoAt + 8)) * r.u16(infoAt + 10), 64));
     } else if (h.headerSize >= 40 && h.headerSize <= r.size - infoAt) {
         h.width = r.i32(infoAt + 4);
         h.height = r.i32(infoAt + 8);
-        h.bpp = r.u16(infoAt + 12) * r.u16(infoAt + 14);
+        h.bpp = static_cast<int>(std::min<int64_t>(int64_t(r.u16(infoAt + 12)) * r.u16(infoAt + 14), 64));
         h.compression = r.u32(infoAt + 16);
         h.imageSize = r.u32(infoAt + 20);
         h.xppm = r.i32(infoAt + 24);

@@ -204,7 +204,10 @@ void TSafetyJPEGImage::LoadFromBytes(const QByteArray& bytes)
     int w = 0, h = 0, c = 0;
     if (!ScanFrame(bytes, w, h, c) || w == 0 || h == 0 || c < 1 || c > 3)
         throw EInvalidGraphic(UnsupportedMessage());
-    if (!UGraphic::SizeAcceptable(w, h))
+    // Even a flat picture needs a few bits per 8 × 8 block: a frame far larger
+    // than the data could describe is damaged, and is refused before its
+    // pixels are allocated.
+    if (!UGraphic::SizeAcceptable(w, h) || qint64(w) * h > qint64(bytes.size()) * 1024 + (qint64(1) << 20))
         throw EInvalidGraphic(UGraphic::LoadFailedMessage());
     data_ = bytes;
     width_ = w;

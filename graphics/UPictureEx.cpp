@@ -241,8 +241,18 @@ std::vector<FileFormat> FileFormats()
 
 // ---------------------------------------------------------------- TPictureEx
 
+VELMORA_PROPERTIES(TPictureEx, TPersistent)
+{
+    d.String("ImageID", &TPictureEx::ImageID, &TPictureEx::SetImageID);
+    d.String("StorageID", &TPictureEx::StorageID, &TPictureEx::SetStorageID);
+    d.Binary(
+        "Data", [](const TPictureEx& p) { return p.HasData(); },
+        [](TPictureEx& p, const QByteArray& payload) { p.ReadData(payload); },
+        [](const TPictureEx& p, QByteArray& out) { out = p.WriteData(); });
+}
+
 TPictureEx::TPictureEx(const TPictureEx& other)
-    : imageID_(other.imageID_), storageID_(other.storageID_),
+    : TPersistent(other), imageID_(other.imageID_), storageID_(other.storageID_),
       graphic_(other.graphic_ ? other.graphic_->Clone() : nullptr), fromResource_(other.fromResource_)
 {
 }
@@ -392,7 +402,7 @@ void TPictureEx::ReadData(const QByteArray& data)
         else
             graphic = UPictureFormats::CreateByContent(rest);
         if (!graphic)
-            throw EInvalidGraphic(UGraphic::LoadFailedMessage());
+            graphic = std::make_unique<TUnknownGraphic>(className, rest);
     }
     SetGraphic(std::move(graphic));
 }

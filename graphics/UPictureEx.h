@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Persistent.h"
 #include "editor/UChangeNotify.h"
 #include "graphics/UGraphic.h"
 #include "graphics/UJPEG.h"
@@ -45,6 +46,28 @@ public:
 
 protected:
     const char* FormatName() const override { return "gif"; }
+};
+
+// A graphic of a class this build does not know, whose bytes do not show
+// what it is either: kept as stored (class name and data), so that a
+// document holding one is saved again unchanged.
+class TUnknownGraphic : public TGraphic {
+public:
+    TUnknownGraphic(QString className, QByteArray data) : className_(std::move(className)), data_(std::move(data)) {}
+    QString ClassName() const override { return className_; }
+    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TUnknownGraphic>(*this); }
+    bool Empty() const override { return false; }
+    int Width() const override { return 0; }
+    int Height() const override { return 0; }
+    void LoadFromBytes(const QByteArray& bytes) override { data_ = bytes; }
+    QByteArray SaveToBytes() const override { return data_; }
+    void ReadData(const QByteArray& data) override { data_ = data; }
+    QByteArray WriteData() const override { return data_; }
+    QImage ToImage() const override { return {}; }
+
+private:
+    QString className_;
+    QByteArray data_;
 };
 
 // Windows metafile data kept as it was stored, so that a document holding one
@@ -96,13 +119,15 @@ std::vector<FileFormat> FileFormats();
 }  // namespace UPictureFormats
 
 // A picture holder: one graphic of any registered class, the identifiers
-// carried along with it, and change notification.
-class TPictureEx {
+// carried along with it, and change notification. Stored as the published
+// ImageID and StorageID and the binary defined property "Data".
+class TPictureEx : public TPersistent {
+    VELMORA_PERSISTENT(TPictureEx)
 public:
     TPictureEx() = default;
     TPictureEx(const TPictureEx& other);
     TPictureEx& operator=(const TPictureEx& other);
-    ~TPictureEx();
+    ~TPictureEx() override;
 
     // The file the picture came from, and an identifier carried with it.
     QString ImageID() const { return imageID_; }
@@ -138,7 +163,8 @@ public:
     // The stored layout of the picture's data: the class name as a short
     // string, then the graphic's data. ReadData also takes a plain bitmap
     // file, and recognises a graphic whose class name it does not know by
-    // its bytes. Raises EInvalidGraphic for anything it cannot read.
+    // its bytes (keeping unrecognised bytes as they are). Raises
+    // EInvalidGraphic for a broken layout or damaged data of a known class.
     QByteArray WriteData() const;
     void ReadData(const QByteArray& data);
     // Whether WriteData has anything to write: a graphic that was not loaded

@@ -128,6 +128,16 @@ TEST(TPictureEx, UnknownClassNamesAreRecognisedByTheirBytes)
     }
 }
 
+TEST(TPictureEx, UnrecognisedGraphicsSurviveUnchanged)
+{
+    const QByteArray stored = ShortString("TMusicFileImage") + QByteArray("\x01\x02ID3", 5);
+    TPictureEx picture;
+    picture.ReadData(stored);
+    ASSERT_TRUE(picture.HasData());
+    EXPECT_EQ(picture.Graphic()->ClassName(), QString("TMusicFileImage"));
+    EXPECT_EQ(picture.WriteData(), stored);
+}
+
 TEST(TPictureEx, DamagedStoredDataRaises)
 {
     const QByteArray good = [] {
@@ -144,7 +154,6 @@ TEST(TPictureEx, DamagedStoredDataRaises)
         {"zero-length name", QByteArray(1, '\0') + "xx"},
         {"name longer than 63", QByteArray(1, char(64)) + QByteArray(64, 'T')},
         {"name past the end", QByteArray(1, char(20)) + "TBitmap"},
-        {"unknown name, unknown bytes", ShortString("TWhatever") + QByteArray(40, '\x01')},
         {"bitmap cut short", good.left(good.size() - 10)},
         {"bitmap without its length", ShortString("TSafetyBitmap") + "BM"},
         {"jpeg with four components", ShortString("TSafetyJPEGImage") + QByteArray(4, '\0') + JpegHeader(8, 8, 4)},
@@ -190,6 +199,20 @@ TEST(TSafetyJPEGImage, FrameCheckBeforeDecoding)
             }
         }
     }
+}
+
+TEST(TSafetyJPEGImage, FrameLargerThanItsDataCouldHoldIsRefused)
+{
+    // 30 000 × 30 000 pixels claimed by a few dozen bytes: refused before
+    // anything is allocated.
+    TSafetyJPEGImage jpeg;
+    try {
+        jpeg.LoadFromBytes(JpegHeader(30000, 30000, 3));
+        ADD_FAILURE() << "accepted";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("イメージの読み込みに失敗しました"));
+    }
+    EXPECT_TRUE(jpeg.Empty());
 }
 
 TEST(TSafetyJPEGImage, DecodesAtTheChosenDCTScale)
@@ -356,6 +379,58 @@ TEST(TPictureEx, ResourcePicturesAreNotStored)
     EXPECT_TRUE(picture.HasData());
     picture.SetFromResource(true);
     EXPECT_FALSE(picture.HasData());
+}
+
+}  // namespace
+
+// ---- the picture as a stored property of a component
+
+#include "core/ComponentStream.h"
+
+namespace {
+
+class TPictureHolder : public TComponent {
+    VELMORA_PERSISTENT(TPictureHolder)
+public:
+    TPictureEx Picture;
+};
+
+}  // namespace
+
+VELMORA_PROPERTIES(TPictureHolder, TComponent)
+{
+    d.Object("Picture", &TPictureHolder::Picture);
+}
+
+namespace {
+
+TEST(TPictureEx, StoredAsAComponentProperty)
+{
+    TPictureHolder holder;
+    holder.Picture.SetImageID(QStringLiteral("C:\\写真\\a.bmp"));
+    holder.Picture.SetStorageID("S7");
+    holder.Picture.SetGraphic(std::make_unique<TSafetyBitmap>(Pattern(4, 3)));
+    const QByteArray res = WriteComponentRes(QStringLiteral("PIC"), holder);
+    const QByteArray data = holder.Picture.WriteData();
+    // The identifiers first, then the graphic as a binary value.
+    const qsizetype imageID = res.indexOf("Picture.ImageID"), storageID = res.indexOf("Picture.StorageID"),
+                    payload = res.indexOf("Picture.Data");
+    ASSERT_GT(imageID, 0);
+    EXPECT_LT(imageID, storageID);
+    EXPECT_LT(storageID, payload);
+    EXPECT_TRUE(res.contains(data));
+
+    TPictureHolder back;
+    ReadComponentRes(res, &back);
+    EXPECT_EQ(back.Picture.ImageID(), holder.Picture.ImageID());
+    EXPECT_EQ(back.Picture.StorageID(), QString("S7"));
+    EXPECT_EQ(back.Picture.WriteData(), data);
+
+    // A picture from a resource keeps only its names; an empty one writes no data.
+    holder.Picture.SetFromResource(true);
+    EXPECT_FALSE(WriteComponentRes(QStringLiteral("PIC"), holder).contains("Picture.Data"));
+    TPictureHolder empty;
+    EXPECT_FALSE(WriteComponentRes(QStringLiteral("PIC"), empty).contains("Picture."));
 }
 
 }  // namespace
