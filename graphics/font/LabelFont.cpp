@@ -1,0 +1,178 @@
+#include "graphics/font/LabelFont.h"
+
+#include "core/CodePage.h"
+#include "core/Rounding.h"
+#include "graphics/font/FontCatalogue.h"
+#include "graphics/font/FontSubstitutes.h"
+
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Slant of a synthesized italic: about 12 degrees, the usual oblique.
+constexpr double kItalicShear = 0.2126;
+
+int32_t floorToInt(double v)
+{
+    return Rounding::Truncate(std::floor(v));
+}
+
+int32_t ceilToInt(double v)
+{
+    return Rounding::Truncate(std::ceil(v));
+}
+
+}  // namespace
+
+LabelFont::LabelFont(const QString& name, int32_t emHeight, bool bold, bool italic)
+    : LabelFont(name, emHeight, bold, italic, FontCatalogue::instance())
+{
+}
+
+LabelFont::LabelFont(const QString& name, int32_t emHeight, bool bold, bool italic, const FontCatalogue& catalogue)
+    : requested_(name), emHeight_(std::abs(emHeight))
+{
+    resolve(name, bold, italic, catalogue);
+}
+
+void LabelFont::resolve(const QString& name, bool bold, bool italic, const FontCatalogue& catalogue)
+{
+    QString plain = name;
+    if (plain.startsWith(QLatin1Char('@')))
+        plain.remove(0, 1);
+    usedName_ = FontSubstitutes::UsableName(plain, catalogue);
+    family_ = FontSubstitutes::InstalledFamily(usedName_, catalogue);
+    const FontFileFace* entry = family_.isEmpty() ? nullptr : catalogue.find(family_, bold, italic);
+    // Nothing of the fallback order is installed: any scalable face still
+    // beats drawing nothing.
+    if (!entry && !catalogue.faces().isEmpty()) {
+        entry = &catalogue.faces().first();
+        family_ = entry->families.value(0);
+    }
+    if (!entry)
+        return;
+    face_ = FontFace::open(*entry);
+    if (!face_)
+        return;
+    syntheticBold_ = bold && !entry->bold();
+    syntheticItalic_ = italic && !entry->italic();
+
+    const double upem = face_->unitsPerEm();
+    scale_ = emHeight_ / upem;
+    ascent_ = Rounding::RoundHalfAway(face_->winAscent() * scale_);
+    descent_ = Rounding::RoundHalfAway(face_->winDescent() * scale_);
+    const int hheaHeight = face_->hheaAscender() - face_->hheaDescender();
+    const int winHeight = face_->winAscent() + face_->winDescent();
+    externalLeading_ = std::max(0, Rounding::RoundHalfAway((face_->lineGap() - (winHeight - hheaHeight)) * scale_));
+    // The underline position is the centre of the stroke above the baseline;
+    // the offsets here are the stroke's top below the cell's top.
+    underlineThickness_ = std::max(1, Rounding::RoundHalfAway(face_->underlineThickness() * scale_));
+    underlineOffset_ = ascent_ - Rounding::RoundHalfAway(face_->underlinePosition() * scale_);
+    strikeOutThickness_ = std::max(1, Rounding::RoundHalfAway(face_->strikeoutSize() * scale_));
+    strikeOutOffset_ = ascent_ - Rounding::RoundHalfAway(face_->strikeoutPosition() * scale_);
+}
+
+int LabelFont::embolden() const
+{
+    // The usual synthetic emboldening: the outline grows by 1/24 em.
+    return syntheticBold_ ? std::max(1, face_->unitsPerEm() / 24) : 0;
+}
+
+uint32_t LabelFont::glyph(char32_t ch) const
+{
+    return face_->glyphFor(ch);
+}
+
+bool LabelFont::upright(char32_t ch) const
+{
+    if (!hasVerticalForms())
+        return false;
+    const auto it = upright_.find(ch);
+    if (it != upright_.end())
+        return it->second;
+    const bool up = CodePage::isDoubleByte932(ch);
+    upright_.emplace(ch, up);
+    return up;
+}
+
+int32_t LabelFont::advance(char32_t ch) const
+{
+    if (!face_)
+        return 0;
+    return Rounding::RoundHalfAway((face_->advance(glyph(ch)) + embolden()) * scale_);
+}
+
+TABC LabelFont::abc(char32_t ch, bool vertical) const
+{
+    if (!face_)
+        return {};
+    const bool up = vertical && upright(ch);
+    auto& cache = up ? abcV_ : abcH_;
+    const auto it = cache.find(ch);
+    if (it != cache.end())
+        return it->second;
+
+    TABC w;
+    if (up) {
+        const FontFace::VerticalGlyph v = face_->vertical(ch);
+        const FontFace::Outline& o = face_->outline(v.glyph, embolden());
+        const int32_t adv = Rounding::RoundHalfAway((v.advance + embolden()) * scale_);
+        if (o.ink.isEmpty()) {
+            w = {0, adv, 0};
+        } else {
+            // Along the column the pen sits on the vertical origin; the ink
+            // runs from the glyph's top to its bottom.
+            w.A = floorToInt((o.ink.top() + v.originY) * scale_);
+            w.B = ceilToInt((o.ink.bottom() + v.originY) * scale_) - w.A;
+            w.C = adv - w.A - w.B;
+        }
+    } else {
+        const uint32_t g = glyph(ch);
+        const int32_t adv = Rounding::RoundHalfAway((face_->advance(g) + embolden()) * scale_);
+        const FontFace::Outline& o = face_->outline(g, embolden());
+        if (g == 0 || o.ink.isEmpty()) {
+            // No ink (a space) or no glyph: the advance is all there is.
+            w = {0, adv, 0};
+        } else {
+            w.A = floorToInt(o.ink.left() * scale_);
+            w.B = ceilToInt(o.ink.right() * scale_) - w.A;
+            w.C = adv - w.A - w.B;
+        }
+    }
+    cache.emplace(ch, w);
+    return w;
+}
+
+void LabelFont::addGlyph(QPainterPath& out, char32_t ch, QPointF origin, double angle, bool vertical) const
+{
+    if (!face_)
+        return;
+    const double rad = angle * M_PI / 180.0;
+    const double c = std::cos(rad);
+    const double sn = std::sin(rad);
+    // The line's own frame: x along the line, y across the cell (down from
+    // the cell's top), placed at the origin and turned by the angle.
+    const QTransform toScreen(c, sn, -sn, c, origin.x(), origin.y());
+    const double s = scale_;
+    const double k = syntheticItalic_ ? kItalicShear : 0.0;
+    QTransform toLine;
+    uint32_t g;
+    if (vertical && upright(ch)) {
+        const FontFace::VerticalGlyph v = face_->vertical(ch);
+        g = v.glyph;
+        // Turned back against the column so it stands upright, centred across
+        // the column, its vertical origin on the pen.
+        toLine = QTransform(0, -s, s, s * k, s * v.originY, cellHeight() / 2.0 + s * v.originX);
+    } else {
+        g = glyph(ch);
+        // Baseline at the ascent below the cell's top.
+        toLine = QTransform(s, 0, -s * k, s, 0, ascent_);
+    }
+    const FontFace::Outline& o = face_->outline(g, embolden());
+    if (o.path.isEmpty())
+        return;
+    out.addPath((toLine * toScreen).map(o.path));
+}
