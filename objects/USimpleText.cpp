@@ -228,6 +228,7 @@ QString TSimpleText::Placeholder()
 
 void TSimpleText::changed()
 {
+    outline_.valid = false;
     if (updateCount_ > 0) {
         ++pendingChanges_;
         return;
@@ -485,19 +486,22 @@ void TSimpleText::placeStraight(TTextPlacement& out, const QRect& rect, bool wit
     }
 }
 
+// The cell origin of a character whose pen position lies m along a line of
+// height h centred on `centre` and running in `direction`; rounded down.
+static QPointF cellOrigin(double direction, QPointF centre, double m, double h)
+{
+    const auto [c, s] = DirectionCosSin(direction);
+    return QPointF(std::floor(centre.x() + c * m + s * h / 2.0), std::floor(centre.y() + s * m - c * h / 2.0));
+}
+
 void TSimpleText::placeChars(TTextPlacement& out, const TCharLayout& line, double direction, QPointF centre) const
 {
-    const double rad = direction * M_PI / 180.0;
-    const double c = std::cos(rad);
-    const double s = std::sin(rad);
     const double middle = (double(line.inkStart) + line.inkEnd) / 2.0;
-    const double h = line.height;
     for (size_t i = 0; i < line.chars.size(); ++i) {
         if (line.chars[i] == U'\t')
             continue;
-        const double m = line.positions[i] - middle;
-        const QPointF origin(std::floor(centre.x() + c * m + s * h / 2.0), std::floor(centre.y() + s * m - c * h / 2.0));
-        out.glyphs.append({line.chars[i], origin, direction, vertical_});
+        const double m = line.positions[qsizetype(i)] - middle;
+        out.glyphs.append({line.chars[i], cellOrigin(direction, centre, m, line.height), direction, vertical_});
     }
 }
 
@@ -583,12 +587,10 @@ void TSimpleText::placeArc(TTextPlacement& out, const QRect& rect)
                 const QPointF point(arc.centre.x() + rMid * std::cos(theta), arc.centre.y() + rMid * std::sin(theta));
                 // Fonts turn in tenths of a degree.
                 const double direction = Rounding::RoundHalfAway(10.0 * turn) / 10.0;
-                TCharLayout single;
-                single.chars = std::u32string(1, line.chars[j]);
-                single.widths = {abc};
-                single.height = line.height;
-                LayoutLine(single, 0, 0, taStart);
-                placeChars(out, single, direction, point);
+                // The character on its own, start-aligned: its ink runs from
+                // 0 to B with the pen at -A, so its ink centres on the point.
+                const double m = -abc.A - abc.B / 2.0;
+                out.glyphs.append({line.chars[j], cellOrigin(direction, point, m, lineHeight), direction, vertical_});
             }
         }
         radius -= int64_t(h) + lineSpacing_;
@@ -610,6 +612,8 @@ TTextPlacement TSimpleText::Place(const QRect& rect, bool withLines)
 
 QPainterPath TSimpleText::BuildOutline(const QRect& rect, bool withLines)
 {
+    if (outline_.valid && outline_.rect == rect && outline_.withLines == withLines)
+        return outline_.path;
     const TTextPlacement placement = Place(rect, withLines);
     const LabelFont& font = CanvasFont();
     QPainterPath path;
@@ -620,6 +624,7 @@ QPainterPath TSimpleText::BuildOutline(const QRect& rect, bool withLines)
         path.addPolygon(poly);
         path.closeSubpath();
     }
+    outline_ = {true, rect, withLines, path};
     return path;
 }
 

@@ -193,4 +193,12 @@ private:
     mutable QStringList displayLines_;
     QList<TCharLayout> layouts_;
     mutable std::unique_ptr<LabelFont> canvasFont_;
+
+    // The last outline built, reused while nothing changes (repaints).
+    struct OutlineCache {
+        bool valid = false;
+        QRect rect;
+        bool withLines = false;
+        QPainterPath path;
+    } outline_;
 };

@@ -223,6 +223,13 @@ const FontFace::Outline& FontFace::outline(uint32_t glyph, int embolden) const
     return d->outlines.emplace(key, std::move(out)).first->second;
 }
 
+void FontFace::clearCaches() const
+{
+    QMutexLocker lock(&d->mutex);
+    d->outlines.clear();
+    d->vertical.clear();
+}
+
 int FontFace::extractedOutlines() const
 {
     QMutexLocker lock(&d->mutex);

@@ -59,6 +59,11 @@ public:
     // Extracted once per glyph and strength, then served from the cache.
     const Outline& outline(uint32_t glyph, int embolden = 0) const;
 
+    // Forgets every cached outline and vertical glyph (memory pressure, and
+    // measuring cold paints). Outlines handed out before become invalid, so
+    // no other thread may be painting with this face meanwhile.
+    void clearCaches() const;
+
     // Number of outlines extracted so far (lets tests see that repaints hit
     // the cache).
     int extractedOutlines() const;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -146,13 +148,28 @@ TABC LabelFont::abc(char32_t ch, bool vertical) const
     return w;
 }
 
+std::pair<double, double> DirectionCosSin(double degrees)
+{
+    static const auto table = [] {
+        std::vector<std::pair<double, double>> t(3600);
+        for (int k = 0; k < 3600; ++k) {
+            const double rad = (k / 10.0) * M_PI / 180.0;
+            t[size_t(k)] = {std::cos(rad), std::sin(rad)};
+        }
+        return t;
+    }();
+    const double tenths = degrees * 10.0;
+    if (tenths >= 0 && tenths < 3600 && tenths == std::floor(tenths) && (tenths / 10.0) == degrees)
+        return table[size_t(tenths)];
+    const double rad = degrees * M_PI / 180.0;
+    return {std::cos(rad), std::sin(rad)};
+}
+
 void LabelFont::addGlyph(QPainterPath& out, char32_t ch, QPointF origin, double angle, bool vertical) const
 {
     if (!face_)
         return;
-    const double rad = angle * M_PI / 180.0;
-    const double c = std::cos(rad);
-    const double sn = std::sin(rad);
+    const auto [c, sn] = DirectionCosSin(angle);
     // The line's own frame: x along the line, y across the cell (down from
     // the cell's top), placed at the origin and turned by the angle.
     const QTransform toScreen(c, sn, -sn, c, origin.x(), origin.y());

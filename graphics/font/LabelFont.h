@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 class FontCatalogue;
 
@@ -20,6 +21,11 @@ struct TABC {
     int32_t C = 0;
     friend bool operator==(const TABC&, const TABC&) = default;
 };
+
+// Cosine and sine of a direction in degrees (clockwise on screen). Text is
+// turned in whole degrees or tenths, which come from a table holding exactly
+// what the direct formula gives.
+std::pair<double, double> DirectionCosSin(double degrees);
 
 // A font resolved to an installed face and sized in label units (0.1 mm):
 // the metrics and glyph outlines that text layout works with. Measurements do

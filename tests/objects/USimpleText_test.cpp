@@ -317,9 +317,13 @@ TEST_F(SimpleText, ChangesNotifyOnceAndOnlyWhenSomethingChanged)
     text.SetAlign(text.Align());
     text.Font().SetSize(text.Font().Size());
     EXPECT_EQ(changes, 0);
+    const QRect rect(0, 0, 3000, 500);
+    const QPainterPath before = text.BuildOutline(rect, true);
     text.SetAlign(taCentre);
+    EXPECT_NE(text.BuildOutline(rect, true).boundingRect(), before.boundingRect()) << "a change rebuilds the outline";
     text.Font().SetSize(30);
     EXPECT_EQ(changes, 2);
+    EXPECT_GT(text.BuildOutline(rect, true).boundingRect().height(), before.boundingRect().height());
 
     TSimpleText other;
     other.SetText({QStringLiteral("copied")});
