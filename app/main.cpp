@@ -1,4 +1,7 @@
+#include "core/MacroTable.h"
+#include "core/UAppFrame.h"
 #include "core/Version.h"
+#include "core/windows/StandardMessageBox.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -14,8 +17,16 @@ int main(int argc, char** argv)
         std::printf("velmora %s\n", VELMORA_VERSION);
         return 0;
     }
+    InstallStandardMessagePresenter();
+
+    TAppFrame frame;
+    frame.Macro().SetLines(DefaultMacroLines());
+    AddRuntimeMacros(frame.Macro(), CurrentRuntimeInfo());
+    QApplication::setApplicationDisplayName(ExpandMacros(QStringLiteral("$(AppName)")));
+
     QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Velmora"));
+    window.setObjectName(QStringLiteral("frmMain"));
+    window.setWindowTitle(ExpandMacros(QStringLiteral("$(AppName)")));
     window.resize(1024, 768);
     window.show();
     return app.exec();

@@ -2,7 +2,11 @@
 #include "core/Exception.h"
 #include "core/Version.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -75,6 +79,14 @@ int main(int argc, char** argv)
     // Rendering needs fonts and painting but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // The session has none (a cron job, a container): use a private one
+        // instead of letting the toolkit warn on every run.
+        const QString runtime = QStringLiteral("/tmp/runtime-%1").arg(getuid());
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    }
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();

@@ -2,7 +2,10 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <vector>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,12 +54,150 @@ Converter& converter(int codePage, bool encode)
     return *slot;
 }
 
+// Code page 932 carries almost every stored string, so its conversions run
+// from tables filled once through iconv: exactly iconv's mapping, at the
+// speed of a lookup.
+class Cp932Tables {
+public:
+    static constexpr char16_t kNone = 0xFFFF;
+
+    Cp932Tables()
+    {
+        single_.fill(kNone);
+        isLead_.fill(false);
+        double_.assign(256 * 256, kNone);
+        encode_.assign(0x10000, 0);
+        Converter dec("UTF-32LE", "CP932");
+        Converter enc("CP932", "UTF-32LE");
+        for (int b = 0; b < 256; ++b) {
+            const char in[1] = {static_cast<char>(b)};
+            const char32_t ch = decodeOne(dec, in, 1);
+            if (ch != 0xFFFFFFFF && ch < 0x10000)
+                single_[b] = static_cast<char16_t>(ch);
+        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (lead > 0x9F && lead < 0xE0)
+                continue;
+            isLead_[lead] = true;
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                const char32_t ch = decodeOne(dec, in, 2);
+                if (ch != 0xFFFFFFFF && ch < 0x10000)
+                    double_[lead * 256 + trail] = static_cast<char16_t>(ch);
+            }
+        }
+        for (char32_t ch = 1; ch < 0x10000; ++ch) {
+            if (ch >= 0xD800 && ch <= 0xDFFF)
+                continue;
+            char32_t in = ch;
+            char* inPtr = reinterpret_cast<char*>(&in);
+            size_t inLeft = sizeof in;
+            unsigned char out[4];
+            char* outPtr = reinterpret_cast<char*>(out);
+            size_t outLeft = sizeof out;
+            enc.reset();
+            if (iconv(enc.get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1))
+                continue;
+            const size_t len = sizeof out - outLeft;
+            if (len == 1)
+                encode_[ch] = out[0];
+            else if (len == 2)
+                encode_[ch] = static_cast<uint16_t>(out[0] << 8 | out[1]);
+        }
+    }
+
+    // 0 when unmappable (NUL itself is handled by the callers); a value
+    // above 0xFF is a lead and trail byte pair.
+    uint16_t encode(char32_t ch) const { return ch < 0x10000 ? encode_[ch] : 0; }
+    bool isLead(unsigned char b) const { return isLead_[b]; }
+    char16_t single(unsigned char b) const { return single_[b]; }
+    char16_t pair(unsigned char lead, unsigned char trail) const { return double_[lead * 256 + trail]; }
+
+private:
+    static char32_t decodeOne(Converter& conv, const char* bytes, size_t n)
+    {
+        conv.reset();
+        char* in = const_cast<char*>(bytes);
+        size_t inLeft = n;
+        char32_t out = 0;
+        char* outPtr = reinterpret_cast<char*>(&out);
+        size_t outLeft = sizeof out;
+        if (iconv(conv.get(), &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+            outLeft != 0)
+            return 0xFFFFFFFF;
+        return out;
+    }
+
+    std::array<char16_t, 256> single_;
+    std::array<bool, 256> isLead_;
+    std::vector<char16_t> double_;
+    std::vector<uint16_t> encode_;
+};
+
+const Cp932Tables& cp932()
+{
+    static const Cp932Tables tables;
+    return tables;
+}
+
+QByteArray fromCp932(const QString& text)
+{
+    const Cp932Tables& t = cp932();
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char* w = out.data();
+    for (const QChar qc : text) {
+        const char16_t ch = qc.unicode();
+        if (ch < 0x80) {
+            *w++ = static_cast<char>(ch);
+            continue;
+        }
+        const uint16_t code = t.encode(ch);  // surrogates are never mapped
+        if (code == 0) {
+            if (!QChar::isLowSurrogate(ch))  // one "?" for a pair
+                *w++ = '?';
+        } else if (code > 0xFF) {
+            *w++ = static_cast<char>(code >> 8);
+            *w++ = static_cast<char>(code & 0xFF);
+        } else {
+            *w++ = static_cast<char>(code);
+        }
+    }
+    out.truncate(w - out.data());
+    return out;
+}
+
+QString toCp932(const QByteArray& bytes)
+{
+    const Cp932Tables& t = cp932();
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t* w = reinterpret_cast<char16_t*>(out.data());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            *w++ = b;
+        } else if (t.isLead(b) && i + 1 < n && t.pair(b, p[i + 1]) != Cp932Tables::kNone) {
+            *w++ = t.pair(b, p[i + 1]);
+            ++i;
+        } else if (!t.isLead(b) && t.single(b) != Cp932Tables::kNone) {
+            *w++ = t.single(b);
+        } else {
+            *w++ = 0xFFFD;
+        }
+    }
+    out.truncate(w - reinterpret_cast<char16_t*>(out.data()));
+    return out;
+}
+
 }  // namespace
 
 QByteArray fromUnicode(const QString& text, int codePage)
 {
     if (text.isEmpty())
         return {};
+    if (codePage == Japanese)
+        return fromCp932(text);
     Converter& conv = converter(codePage, true);
     conv.reset();
     QByteArray out;
@@ -87,6 +228,8 @@ QString toUnicode(const QByteArray& bytes, int codePage)
 {
     if (bytes.isEmpty())
         return {};
+    if (codePage == Japanese)
+        return toCp932(bytes);
     Converter& conv = converter(codePage, false);
     conv.reset();
     std::u32string out;
@@ -134,10 +277,7 @@ bool isDoubleByte932(char32_t ch)
 {
     if (ch < 0x80)
         return false;
-    if (ch >= 0xFF61 && ch <= 0xFF9F)  // half-width katakana: one byte
-        return false;
-    const QByteArray bytes = fromUnicode(QString::fromUcs4(&ch, 1), Japanese);
-    return bytes.size() == 2;
+    return cp932().encode(ch) > 0xFF;
 }
 
 }  // namespace CodePage

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Helpers shared by the tests of every subsystem.
 namespace TestSupport {

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QRectF>
+
+#include <algorithm>
+#include <cstdint>
+
+// A rectangle with exclusive right and bottom edges, as every stored design
+// and every region box of the program uses: Width = Right - Left. Geometry of
+// papers, faces and objects is held in these, in label units (0.1 mm).
+struct TRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+
+    constexpr TRect() = default;
+    constexpr TRect(int32_t l, int32_t t, int32_t r, int32_t b) : Left(l), Top(t), Right(r), Bottom(b) {}
+    static constexpr TRect FromSize(int32_t l, int32_t t, int32_t w, int32_t h) { return {l, t, l + w, t + h}; }
+
+    constexpr int32_t Width() const { return Right - Left; }
+    constexpr int32_t Height() const { return Bottom - Top; }
+    constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    // Centre with division truncating toward zero.
+    constexpr QPoint Center() const { return QPoint((Left + Right) / 2, (Top + Bottom) / 2); }
+    constexpr QPoint TopLeft() const { return QPoint(Left, Top); }
+
+    // Left <= Right and Top <= Bottom.
+    constexpr TRect Normalized() const
+    {
+        return {std::min(Left, Right), std::min(Top, Bottom), std::max(Left, Right), std::max(Top, Bottom)};
+    }
+    constexpr TRect Offset(int32_t dx, int32_t dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
+    constexpr TRect Inflated(int32_t dx, int32_t dy) const { return {Left - dx, Top - dy, Right + dx, Bottom + dy}; }
+    constexpr bool Contains(QPoint p) const { return p.x() >= Left && p.x() < Right && p.y() >= Top && p.y() < Bottom; }
+    // The overlap; empty (all zero) when there is none.
+    constexpr TRect Intersected(const TRect& o) const
+    {
+        const TRect r{std::max(Left, o.Left), std::max(Top, o.Top), std::min(Right, o.Right), std::min(Bottom, o.Bottom)};
+        return r.IsEmpty() ? TRect() : r;
+    }
+    // The smallest rectangle holding both; an empty one does not count.
+    constexpr TRect United(const TRect& o) const
+    {
+        if (IsEmpty())
+            return o;
+        if (o.IsEmpty())
+            return *this;
+        return {std::min(Left, o.Left), std::min(Top, o.Top), std::max(Right, o.Right), std::max(Bottom, o.Bottom)};
+    }
+
+    constexpr bool operator==(const TRect&) const = default;
+
+    QRect ToQRect() const { return QRect(Left, Top, Width(), Height()); }
+    QRectF ToQRectF() const { return QRectF(Left, Top, Width(), Height()); }
+    static TRect FromQRect(const QRect& r) { return FromSize(r.x(), r.y(), r.width(), r.height()); }
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/Exception.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QSettings;
+
+VELMORA_DECLARE_EXCEPTION(ERegistryException, Exception);
+
+// A key of the per-user settings hive, addressed by a registry-style path
+// ("Software\Vendor\Product\1.0\Settings\OpenFileHistory"). The hive is one
+// INI file; a key is a group in it. Opening a key for reading never creates
+// anything; the first write creates it. Integers and Booleans are stored as
+// decimal text, Booleans as 1 and 0.
+class TRegistryKey {
+public:
+    // The hive file; empty means the frame's settings file (or none at all
+    // without a frame, when reads give defaults and writes are dropped).
+    TRegistryKey(const QString& keyPath, const QString& hiveFile = {});
+    ~TRegistryKey();
+    TRegistryKey(const TRegistryKey&) = delete;
+    TRegistryKey& operator=(const TRegistryKey&) = delete;
+
+    bool IsAvailable() const { return settings_ != nullptr; }
+    const QString& Path() const { return path_; }
+
+    bool KeyExists() const;
+    bool ValueExists(const QString& name) const;
+    QStringList ValueNames() const;
+    QStringList KeyNames() const;
+
+    QString ReadString(const QString& name, const QString& defaultValue = {}) const;
+    int ReadInteger(const QString& name, int defaultValue = 0) const;
+    bool ReadBool(const QString& name, bool defaultValue = false) const;
+
+    void WriteString(const QString& name, const QString& value);
+    void WriteInteger(const QString& name, int value);
+    void WriteBool(const QString& name, bool value);
+    void DeleteValue(const QString& name);
+    // Removes the key with all its values and sub-keys.
+    void DeleteKey();
+
+private:
+    QString group() const;
+    void commit();
+
+    QString path_;
+    std::unique_ptr<QSettings> settings_;
+};

@@ -1,0 +1,97 @@
+#include "core/UAppFrame.h"
+
+#include "core/MacroTable.h"
+
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+TAppFrame* gFrame = nullptr;
+
+std::function<int(const TMessageRequest&)>& fallbackPresenter()
+{
+    static std::function<int(const TMessageRequest&)> presenter;
+    return presenter;
+}
+
+int presentOnConsole(const TMessageRequest& request)
+{
+    const QByteArray text = request.text.toUtf8();
+    std::fprintf(stderr, "%s\n", text.constData());
+    const int index = request.buttons.size() > 1 ? request.cancelIndex : 0;
+    if (index < 0 || index >= request.buttons.size())
+        return mrCancel;
+    return ModalResultOf(request.buttons[index]);
+}
+
+}  // namespace
+
+TModalResult ModalResultOf(TMsgButton button)
+{
+    switch (button) {
+    case TMsgButton::OK: return mrOk;
+    case TMsgButton::Cancel: return mrCancel;
+    case TMsgButton::Yes: return mrYes;
+    case TMsgButton::No: return mrNo;
+    }
+    return mrNone;
+}
+
+TAppFrame::TAppFrame()
+{
+    macro_.SetValue(QStringLiteral("AppName"), QStringLiteral("Project"));
+    settingsFile_ = DefaultSettingsFile();
+    gFrame = this;
+}
+
+TAppFrame::~TAppFrame()
+{
+    if (gFrame == this)
+        gFrame = nullptr;
+}
+
+TAppFrame* TAppFrame::Instance()
+{
+    return gFrame;
+}
+
+void SetFallbackMessagePresenter(std::function<int(const TMessageRequest&)> presenter)
+{
+    fallbackPresenter() = std::move(presenter);
+}
+
+QString ExpandMacros(const QString& text)
+{
+    TAppFrame* frame = TAppFrame::Instance();
+    return frame ? frame->Macro().Expand(text) : text;
+}
+
+int ShowMessageBox(const QString& text, const QList<TMsgButton>& buttons, int cancelIndex, int defaultIndex,
+                   const QList<FormatArg>& args)
+{
+    TMessageRequest request;
+    const QString expanded = ExpandMacros(text);
+    request.text = args.isEmpty() ? expanded : Format(expanded, args);
+    if (!buttons.isEmpty())
+        request.buttons = buttons;
+    request.cancelIndex = cancelIndex;
+    request.defaultIndex = defaultIndex;
+    TAppFrame* frame = TAppFrame::Instance();
+    if (frame && frame->OnMessageBox)
+        return frame->OnMessageBox(request);
+    if (fallbackPresenter())
+        return fallbackPresenter()(request);
+    return presentOnConsole(request);
+}
+
+void ShowError(const QString& text, const QList<FormatArg>& args)
+{
+    ShowMessageBox(text, {TMsgButton::OK}, 0, 0, args);
+}
+
+bool Confirm(const QString& text, const QList<FormatArg>& args)
+{
+    return ShowMessageBox(text, {TMsgButton::OK, TMsgButton::Cancel}, 1, 0, args) == mrOk;
+}

@@ -1,0 +1,137 @@
+#include "editor/UGrid.h"
+
+#include "core/Rounding.h"
+
+#include <QtEndian>
+
+#include <cstdlib>
+
+QPoint TGrid::SnapOffset(QPoint p) const
+{
+    if (!Enabled)
+        return QPoint(kNoSnap, kNoSnap);
+    auto snap = [this](int32_t v) {
+        const int64_t s = size_;
+        return static_cast<int32_t>(s * Rounding::FloorDiv(int64_t(v) + s / 2, s) - v);
+    };
+    return QPoint(snap(p.x()), snap(p.y()));
+}
+
+void TGrid::Draw(TRenderContext& context, const TRect& page) const
+{
+    if (!Visible)
+        return;
+    QPainter* painter = context.painter;
+    const double pitch = painter->worldTransform().m11() * size_;
+    if (pitch < 2.0)
+        return;
+    if (LineShape) {
+        for (int64_t x = page.Left; x < page.Right; x += size_)
+            painter->drawLine(QPointF(x, page.Top), QPointF(x, page.Bottom));
+        for (int64_t y = page.Top; y < page.Bottom; y += size_)
+            painter->drawLine(QPointF(page.Left, y), QPointF(page.Right, y));
+        return;
+    }
+    // One device pixel per lattice point, whatever the zoom.
+    const QTransform t = painter->worldTransform();
+    const QColor color = painter->pen().color();
+    painter->save();
+    painter->resetTransform();
+    for (int64_t y = page.Top; y < page.Bottom; y += size_) {
+        for (int64_t x = page.Left; x < page.Right; x += size_) {
+            const QPointF d = t.map(QPointF(x, y));
+            painter->fillRect(QRectF(std::floor(d.x()), std::floor(d.y()), 1, 1), color);
+        }
+    }
+    painter->restore();
+}
+
+int TGuide::FirstFree() const
+{
+    for (int i = 0; i < kCount; ++i) {
+        if (isEmptySlot(slots_[i]))
+            return i;
+    }
+    return -1;
+}
+
+QPoint TGuide::SnapOffset(QPoint p, int32_t tolerance) const
+{
+    QPoint best(kNoSnap, kNoSnap);
+    if (!Enabled)
+        return best;
+    for (const QPoint& g : slots_) {
+        if (g.x() != 0) {
+            const int64_t dx = int64_t(g.x()) - p.x();
+            if (std::llabs(dx) <= tolerance && std::llabs(dx) < std::llabs(int64_t(best.x())))
+                best.setX(static_cast<int32_t>(dx));
+        } else if (g.y() != 0) {
+            const int64_t dy = int64_t(g.y()) - p.y();
+            if (std::llabs(dy) <= tolerance && std::llabs(dy) < std::llabs(int64_t(best.y())))
+                best.setY(static_cast<int32_t>(dy));
+        }
+    }
+    return best;
+}
+
+int TGuide::HitTest(QPoint p, int32_t tolerance) const
+{
+    if (!Enabled)
+        return -1;
+    for (int i = 0; i < kCount; ++i) {
+        const QPoint& g = slots_[i];
+        if (g.x() != 0 && std::llabs(int64_t(g.x()) - p.x()) <= tolerance)
+            return i;
+        if (g.x() == 0 && g.y() != 0 && std::llabs(int64_t(g.y()) - p.y()) <= tolerance)
+            return i;
+    }
+    return -1;
+}
+
+void TGuide::RemoveOutside(const TRect& page)
+{
+    for (QPoint& g : slots_) {
+        if (g.x() != 0 && (g.x() < page.Left || g.x() > page.Right))
+            g = QPoint();
+        else if (g.x() == 0 && g.y() != 0 && (g.y() < page.Top || g.y() > page.Bottom))
+            g = QPoint();
+    }
+}
+
+void TGuide::Draw(TRenderContext& context, const TRect& page) const
+{
+    if (!Visible)
+        return;
+    for (const QPoint& g : slots_) {
+        if (g.x() != 0)
+            context.painter->drawLine(QPointF(g.x(), page.Top), QPointF(g.x(), page.Bottom));
+        else if (g.y() != 0)
+            context.painter->drawLine(QPointF(page.Left, g.y()), QPointF(page.Right, g.y()));
+    }
+}
+
+QByteArray TGuide::SavePos() const
+{
+    QByteArray out(4 + kCount * 8, Qt::Uninitialized);
+    char* w = out.data();
+    qToLittleEndian<qint32>(kCount, w);
+    for (int i = 0; i < kCount; ++i) {
+        qToLittleEndian<qint32>(slots_[i].x(), w + 4 + i * 8);
+        qToLittleEndian<qint32>(slots_[i].y(), w + 8 + i * 8);
+    }
+    return out;
+}
+
+void TGuide::LoadPos(const QByteArray& bytes)
+{
+    slots_.fill(QPoint());
+    if (bytes.size() < 4)
+        return;
+    const qint32 count = qFromLittleEndian<qint32>(bytes.constData());
+    const qsizetype available = (bytes.size() - 4) / 8;
+    const qsizetype n = std::min<qsizetype>({count < 0 ? 0 : count, available, kCount});
+    for (qsizetype i = 0; i < n; ++i) {
+        const char* r = bytes.constData() + 4 + i * 8;
+        slots_[i] = QPoint(qFromLittleEndian<qint32>(r), qFromLittleEndian<qint32>(r + 4));
+    }
+}

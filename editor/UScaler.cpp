@@ -1,0 +1,85 @@
+#include "editor/UScaler.h"
+
+#include "core/Rounding.h"
+
+void TScaler::SetScale(int32_t scale)
+{
+    if (scale == scale_)
+        return;
+    scale_ = scale;
+    if (OnChange)
+        OnChange();
+}
+
+void TScaler::SetUnitDPI(int32_t unitDpi)
+{
+    if (unitDpi == unitDpi_)
+        return;
+    unitDpi_ = unitDpi;
+    if (OnChange)
+        OnChange();
+}
+
+void TScaler::Assign(const TScaler& other)
+{
+    scale_ = other.scale_;
+    unitDpi_ = other.unitDpi_;
+    if (OnChange)
+        OnChange();
+}
+
+int32_t TScaler::LogToDev(int dpi, int32_t v) const
+{
+    const int64_t num = int64_t(dpi) * scale_;
+    const int64_t den = int64_t(unitDpi_) * 100;
+    if (den == 0)
+        return 0;
+    const int64_t p = int64_t(v) * num;
+    int64_t q = p / den;
+    const int64_t r = p % den;
+    if (2 * (r < 0 ? -r : r) >= den)
+        q += p < 0 ? -1 : 1;
+    return static_cast<int32_t>(q);
+}
+
+int32_t TScaler::DevToLog(int dpi, int32_t v) const
+{
+    const int64_t num = int64_t(unitDpi_) * 100;
+    const int64_t den = int64_t(dpi) * scale_;
+    if (den == 0)
+        return 0;
+    const int64_t p = int64_t(v) * num;
+    int64_t q = p / den;
+    const int64_t r = p % den;
+    if (2 * (r < 0 ? -r : r) >= den)
+        q += p < 0 ? -1 : 1;
+    return static_cast<int32_t>(q);
+}
+
+QPoint TScaler::LogToDev(int dpi, QPoint p) const
+{
+    return QPoint(LogToDev(dpi, p.x()), LogToDev(dpi, p.y()));
+}
+
+QPoint TScaler::DevToLog(int dpi, QPoint p) const
+{
+    return QPoint(DevToLog(dpi, p.x()), DevToLog(dpi, p.y()));
+}
+
+TRect TScaler::LogRectToDev(int dpi, const TRect& r) const
+{
+    const int64_t a = int64_t(dpi) * scale_;
+    const int64_t b = int64_t(unitDpi_) * 100;
+    if (b == 0)
+        return {};
+    return TRect(int32_t(a * r.Left / b), int32_t(a * r.Top / b), int32_t((b + a * r.Right - 1) / b),
+                 int32_t((b + a * r.Bottom - 1) / b));
+}
+
+void TScaler::ApplyTo(TRenderContext& context) const
+{
+    QPainter* p = context.painter;
+    const QPointF origin = p->worldTransform().map(QPointF(0, 0));
+    const double f = Factor(context.dpi);
+    p->setWorldTransform(QTransform(f, 0, 0, f, origin.x(), origin.y()));
+}
