@@ -43,7 +43,7 @@ struct Mode {
 };
 constexpr Mode kModes[] = {{false, 0}, {true, 0}, {false, 1500}};
 
-const QRect kRect(0, 0, 12000, 12000);
+const TRect kRect(0, 0, 12000, 12000);
 
 void configure(TSimpleText& text, const Mode& mode)
 {
@@ -70,7 +70,7 @@ void BM_LayoutOutlinesCold(benchmark::State& state)
         state.ResumeTiming();
         TSimpleText text;
         configure(text, mode);
-        benchmark::DoNotOptimize(text.BuildOutline(kRect, true));
+        benchmark::DoNotOptimize(text.OutlinePath(kRect, true));
     }
 }
 
@@ -79,9 +79,9 @@ void BM_LayoutOutlinesWarm(benchmark::State& state)
     const Mode mode = kModes[state.range(0)];
     TSimpleText text;
     configure(text, mode);
-    text.BuildOutline(kRect, true);
+    text.OutlinePath(kRect, true);
     for (auto _ : state)
-        benchmark::DoNotOptimize(text.BuildOutline(kRect, true));
+        benchmark::DoNotOptimize(text.OutlinePath(kRect, true));
 }
 
 // A repaint after an alignment change: lines are placed and outlines
@@ -91,11 +91,11 @@ void BM_RelayoutWarm(benchmark::State& state)
     const Mode mode = kModes[state.range(0)];
     TSimpleText text;
     configure(text, mode);
-    text.BuildOutline(kRect, true);
+    text.OutlinePath(kRect, true);
     int align = 0;
     for (auto _ : state) {
         text.SetAlign(align ^= 2);
-        benchmark::DoNotOptimize(text.BuildOutline(kRect, true));
+        benchmark::DoNotOptimize(text.OutlinePath(kRect, true));
     }
 }
 
@@ -183,8 +183,8 @@ void BM_FillDiscBand600(benchmark::State& state)
     const Mode mode = kModes[state.range(0)];
     TSimpleText text;
     configure(text, mode);
-    const QRect disc(0, 0, 1200, 1200);
-    const QPainterPath path = text.BuildOutline(disc, true);
+    const TRect disc(0, 0, 1200, 1200);
+    const QPainterPath path = text.OutlinePath(disc, true);
     const double scale = 600.0 / 254.0;
     QImage band(int(1200 * scale), 600, QImage::Format_RGB32);
     for (auto _ : state) {

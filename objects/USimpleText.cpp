@@ -1,6 +1,8 @@
 #include "objects/USimpleText.h"
 
 #include "core/Rounding.h"
+#include "editor/UCanvas.h"
+#include "objects/URotator.h"
 #include "objects/UArcBulge.h"
 #include "objects/UTextConv.h"
 
@@ -13,41 +15,6 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * M_PI;
-
-int32_t rightOf(const QRect& r)
-{
-    return r.x() + r.width();
-}
-
-int32_t bottomOf(const QRect& r)
-{
-    return r.y() + r.height();
-}
-
-QRect fromEdges(int32_t l, int32_t t, int32_t r, int32_t b)
-{
-    return QRect(l, t, r - l, b - t);
-}
-
-int32_t centreOf(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>((int64_t(a) + b) / 2);  // truncating toward zero
-}
-
-// Turns a point about a centre by whole degrees, clockwise on screen, with
-// the rounding every rotated object uses.
-QPoint rotatePoint(QPoint p, QPoint c, int32_t angle)
-{
-    if (angle == 0)
-        return p;
-    const long double a = static_cast<long double>(angle) * M_PIl / 180.0L;
-    const long double cs = std::cos(a);
-    const long double sn = std::sin(a);
-    const long double dx = p.x() - c.x();
-    const long double dy = p.y() - c.y();
-    return QPoint(c.x() + Rounding::RoundHalfAway(static_cast<double>(dx * cs - dy * sn)),
-                  c.y() + Rounding::RoundHalfAway(static_cast<double>(dx * sn + dy * cs)));
-}
 
 std::u32string toChars(const QString& s)
 {
@@ -379,13 +346,13 @@ void TSimpleText::ensureLayouts()
         layouts_.append(measureLine(line));
 }
 
-QRect TSimpleText::TextBounds(const QRect& rect, bool sizing)
+TRect TSimpleText::TextBounds(const TRect& rect, bool sizing)
 {
     ensureLayouts();
     const int32_t align = (sizing && align_ == taJustify) ? int32_t(taStart) : align_;
     const int32_t h = LineHeight();
     const int n = static_cast<int>(layouts_.size());
-    const int32_t left = rect.x(), top = rect.y(), right = rightOf(rect), bottom = bottomOf(rect);
+    const int32_t left = rect.Left, top = rect.Top, right = rect.Right, bottom = rect.Bottom;
     const QList<int32_t> feed = FeedOffsets(feedAngle_, align, h, lineSpacing_, n);
     const bool countAll = feedAngle_ != 0;
     const int32_t thickness = clampToInt(int64_t(n) * (int64_t(h) + lineSpacing_) - lineSpacing_);
@@ -408,10 +375,10 @@ QRect TSimpleText::TextBounds(const QRect& rect, bool sizing)
     }
     const bool any = lo <= hi;
     if (!vertical_) {
-        return fromEdges(any ? clampToInt(left + lo) : left, top, any ? clampToInt(left + hi) : right,
+        return TRect(any ? clampToInt(left + lo) : left, top, any ? clampToInt(left + hi) : right,
                          clampToInt(int64_t(top) + thickness));
     }
-    return fromEdges(clampToInt(int64_t(right) - thickness), any ? clampToInt(top + lo) : top, right,
+    return TRect(clampToInt(int64_t(right) - thickness), any ? clampToInt(top + lo) : top, right,
                      any ? clampToInt(top + hi) : bottom);
 }
 
@@ -425,9 +392,9 @@ static TCharLayout justifiedCopy(const TCharLayout& cached)
     return line;
 }
 
-void TSimpleText::addLinePolygons(TTextPlacement& out, const QRect& box, const QPoint* rotationCentre) const
+void TSimpleText::addLinePolygons(TTextPlacement& out, const TRect& box, const TRotator* rotator) const
 {
-    if (box.width() <= 0 || box.height() <= 0)
+    if (box.IsEmpty())
         return;
     const LabelFont& font = CanvasFont();
     struct Stroke {
@@ -438,47 +405,47 @@ void TSimpleText::addLinePolygons(TTextPlacement& out, const QRect& box, const Q
         {font_.HasStyle(TPointBasedFont::fsUnderline), font.underlineOffset(), font.underlineThickness()},
         {font_.HasStyle(TPointBasedFont::fsStrikeOut), font.strikeOutOffset(), font.strikeOutThickness()},
     };
-    const int32_t left = box.x(), top = box.y(), right = rightOf(box), bottom = bottomOf(box);
+    const int32_t left = box.Left, top = box.Top, right = box.Right, bottom = box.Bottom;
     for (const Stroke& s : strokes) {
         if (!s.on)
             continue;
         // The stroke covers whole units from its offset for its thickness,
         // across the line's full length.
-        QRect area = vertical_ ? fromEdges(right - s.offset - s.thickness, top, right - s.offset, bottom)
-                               : fromEdges(left, top + s.offset, right, top + s.offset + s.thickness);
+        const TRect area = vertical_ ? TRect(right - s.offset - s.thickness, top, right - s.offset, bottom)
+                                     : TRect(left, top + s.offset, right, top + s.offset + s.thickness);
         QPolygon poly;
-        poly << area.topLeft() << QPoint(rightOf(area), area.y()) << QPoint(rightOf(area), bottomOf(area))
-             << QPoint(area.x(), bottomOf(area));
-        if (rotationCentre)
+        poly << QPoint(area.Left, area.Top) << QPoint(area.Right, area.Top) << QPoint(area.Right, area.Bottom)
+             << QPoint(area.Left, area.Bottom);
+        if (rotator)
             for (QPoint& p : poly)
-                p = rotatePoint(p, *rotationCentre, angle_);
+                rotator->TransformPoint(p);
         out.lines.append(QPolygonF(poly));
     }
 }
 
-void TSimpleText::placeStraight(TTextPlacement& out, const QRect& rect, bool withLines)
+void TSimpleText::placeStraight(TTextPlacement& out, const TRect& rect, bool withLines)
 {
-    int32_t cursorTop = rect.y();
-    int32_t cursorRight = rightOf(rect);
-    const int32_t cursorLeft = rect.x();
+    int32_t cursorTop = rect.Top;
+    int32_t cursorRight = rect.Right;
+    const int32_t cursorLeft = rect.Left;
     for (const TCharLayout& cached : layouts_) {
         const TCharLayout line = justifiedCopy(cached);
         if (!vertical_) {
-            const QRect box = fromEdges(cursorLeft + cached.inkStart, cursorTop, cursorLeft + cached.inkEnd,
-                                        cursorTop + cached.height);
+            const TRect box(cursorLeft + cached.inkStart, cursorTop, cursorLeft + cached.inkEnd,
+                            cursorTop + cached.height);
             for (size_t i = 0; i < line.chars.size(); ++i)
                 if (line.chars[i] != U'\t')
-                    out.glyphs.append({line.chars[i], QPointF(box.x() + line.positions[i], box.y()), 0.0, false});
+                    out.glyphs.append({line.chars[i], QPointF(box.Left + line.positions[i], box.Top), 0.0, false});
             if (withLines && !line.chars.empty())
                 addLinePolygons(out, box, nullptr);
             cursorTop += cached.height + lineSpacing_;
         } else {
-            const QRect box = fromEdges(cursorRight - cached.height, rect.y() + cached.inkStart, cursorRight,
-                                        rect.y() + cached.inkEnd);
+            const TRect box(cursorRight - cached.height, rect.Top + cached.inkStart, cursorRight,
+                            rect.Top + cached.inkEnd);
             for (size_t i = 0; i < line.chars.size(); ++i)
                 if (line.chars[i] != U'\t')
                     out.glyphs.append(
-                        {line.chars[i], QPointF(rightOf(box), box.y() + line.positions[i]), 90.0, true});
+                        {line.chars[i], QPointF(box.Right, box.Top + line.positions[i]), 90.0, true});
             if (withLines && !line.chars.empty())
                 addLinePolygons(out, box, nullptr);
             cursorRight -= cached.height + lineSpacing_;
@@ -505,43 +472,42 @@ void TSimpleText::placeChars(TTextPlacement& out, const TCharLayout& line, doubl
     }
 }
 
-void TSimpleText::placeRotated(TTextPlacement& out, const QRect& rect, bool withLines)
+void TSimpleText::placeRotated(TTextPlacement& out, const TRect& rect, bool withLines)
 {
-    const QPoint centre(centreOf(rect.x(), rightOf(rect)), centreOf(rect.y(), bottomOf(rect)));
+    const TRotator rotator(angle_, rect.Center());
     const double direction = vertical_ ? angle_ + 90.0 : double(angle_);
-    int32_t cursorTop = rect.y();
-    int32_t cursorRight = rightOf(rect);
+    int32_t cursorTop = rect.Top;
+    int32_t cursorRight = rect.Right;
     for (const TCharLayout& cached : layouts_) {
         const TCharLayout line = justifiedCopy(cached);
-        QRect box;
+        TRect box;
         if (!vertical_) {
-            box = fromEdges(rect.x() + cached.inkStart, cursorTop, rect.x() + cached.inkEnd, cursorTop + cached.height);
+            box = TRect(rect.Left + cached.inkStart, cursorTop, rect.Left + cached.inkEnd, cursorTop + cached.height);
             cursorTop += cached.height + lineSpacing_;
         } else {
-            box = fromEdges(cursorRight - cached.height, rect.y() + cached.inkStart, cursorRight,
-                            rect.y() + cached.inkEnd);
+            box = TRect(cursorRight - cached.height, rect.Top + cached.inkStart, cursorRight, rect.Top + cached.inkEnd);
             cursorRight -= cached.height + lineSpacing_;
         }
-        const QPoint boxCentre(centreOf(box.x(), rightOf(box)), centreOf(box.y(), bottomOf(box)));
-        placeChars(out, line, direction, rotatePoint(boxCentre, centre, angle_));
+        placeChars(out, line, direction, rotator.Rotated(box.Center()));
         if (withLines && !line.chars.empty())
-            addLinePolygons(out, box, &centre);
+            addLinePolygons(out, box, &rotator);
     }
 }
 
-void TSimpleText::placeArc(TTextPlacement& out, const QRect& rect)
+void TSimpleText::placeArc(TTextPlacement& out, const TRect& rect)
 {
-    const QPoint centre(centreOf(rect.x(), rightOf(rect)), centreOf(rect.y(), bottomOf(rect)));
+    const QPoint centre = rect.Center();
+    const TRotator rotator(angle_, centre);
     QPoint p1, p2;
     if (!vertical_) {
-        p1 = QPoint(rect.x(), centre.y());
-        p2 = QPoint(rightOf(rect), centre.y());
+        p1 = QPoint(rect.Left, centre.y());
+        p2 = QPoint(rect.Right, centre.y());
     } else {
-        p1 = QPoint(centre.x(), rect.y());
-        p2 = QPoint(centre.x(), bottomOf(rect));
+        p1 = QPoint(centre.x(), rect.Top);
+        p2 = QPoint(centre.x(), rect.Bottom);
     }
-    p1 = rotatePoint(p1, centre, angle_);
-    p2 = rotatePoint(p2, centre, angle_);
+    p1 = rotator.Rotated(p1);
+    p2 = rotator.Rotated(p2);
     const int32_t h = LineHeight();
     const TArcGeometry arc = ArcFromBulge(p1, p2, bulge_);
     int64_t radius = int64_t(arc.radius) + h / 2;
@@ -597,7 +563,7 @@ void TSimpleText::placeArc(TTextPlacement& out, const QRect& rect)
     }
 }
 
-TTextPlacement TSimpleText::Place(const QRect& rect, bool withLines)
+TTextPlacement TSimpleText::Place(const TRect& rect, bool withLines)
 {
     TTextPlacement out;
     TextBounds(rect, false);
@@ -610,7 +576,7 @@ TTextPlacement TSimpleText::Place(const QRect& rect, bool withLines)
     return out;
 }
 
-QPainterPath TSimpleText::BuildOutline(const QRect& rect, bool withLines)
+QPainterPath TSimpleText::OutlinePath(const TRect& rect, bool withLines)
 {
     if (outline_.valid && outline_.rect == rect && outline_.withLines == withLines)
         return outline_.path;
@@ -628,11 +594,21 @@ QPainterPath TSimpleText::BuildOutline(const QRect& rect, bool withLines)
     return path;
 }
 
-void TSimpleText::Draw(QPainter& painter, const QRect& rect)
+void TSimpleText::BuildOutline(TStroke& points, const TRect& rect, bool withLines)
 {
-    const QPainterPath path = BuildOutline(rect, true);
-    painter.save();
+    points.AppendPath(OutlinePath(rect, withLines));
+}
+
+void TSimpleText::Draw(QPainter& painter, const TRect& rect)
+{
+    const QPainterPath path = OutlinePath(rect, true);
+    TCanvasSaver saver(&painter);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillPath(path, textColor_);
-    painter.restore();
+}
+
+void TSimpleText::Draw(const TRenderContext& context, const TRect& rect)
+{
+    if (context.painter)
+        Draw(*context.painter, rect);
 }

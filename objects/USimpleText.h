@@ -1,13 +1,14 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "graphics/font/LabelFont.h"
+#include "objects/UStroke.h"
 
 #include <QColor>
 #include <QList>
 #include <QPainterPath>
 #include <QPoint>
 #include <QPolygon>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,8 @@
 #include <string>
 
 class QPainter;
+class TRotator;
+struct TRenderContext;
 
 // A font whose persisted size is the point size. Height (label units at 254
 // pixels per inch, negative for a character height) follows from it and is
@@ -145,16 +148,19 @@ public:
     int32_t LineHeight() const;
     // The box the laid-out lines occupy in rect (right and bottom exclusive);
     // with `sizing`, justification is measured as start alignment.
-    QRect TextBounds(const QRect& rect, bool sizing);
+    TRect TextBounds(const TRect& rect, bool sizing);
 
     // Where every character goes when the text is laid out in rect.
-    TTextPlacement Place(const QRect& rect, bool withLines);
+    TTextPlacement Place(const TRect& rect, bool withLines);
     // The glyph outlines (and underline/strike-out with `withLines`) as one
     // winding path in label units.
-    QPainterPath BuildOutline(const QRect& rect, bool withLines);
+    QPainterPath OutlinePath(const TRect& rect, bool withLines);
+    // The same outline appended to a point list.
+    void BuildOutline(TStroke& points, const TRect& rect, bool withLines);
     // Draws the text in the text colour onto a painter whose transform maps
     // label units to the device, anti-aliased.
-    void Draw(QPainter& painter, const QRect& rect);
+    void Draw(QPainter& painter, const TRect& rect);
+    void Draw(const TRenderContext& context, const TRect& rect);
 
     // The resolved font the layout measures with.
     const LabelFont& CanvasFont() const;
@@ -167,11 +173,11 @@ private:
     void dropLines();
     void ensureLayouts();
     TCharLayout measureLine(const QString& line) const;
-    void placeStraight(TTextPlacement& out, const QRect& rect, bool withLines);
-    void placeRotated(TTextPlacement& out, const QRect& rect, bool withLines);
-    void placeArc(TTextPlacement& out, const QRect& rect);
+    void placeStraight(TTextPlacement& out, const TRect& rect, bool withLines);
+    void placeRotated(TTextPlacement& out, const TRect& rect, bool withLines);
+    void placeArc(TTextPlacement& out, const TRect& rect);
     void placeChars(TTextPlacement& out, const TCharLayout& line, double direction, QPointF centre) const;
-    void addLinePolygons(TTextPlacement& out, const QRect& box, const QPoint* rotationCentre) const;
+    void addLinePolygons(TTextPlacement& out, const TRect& box, const TRotator* rotator) const;
 
     QStringList text_;
     TPointBasedFont font_;
@@ -197,7 +203,7 @@ private:
     // The last outline built, reused while nothing changes (repaints).
     struct OutlineCache {
         bool valid = false;
-        QRect rect;
+        TRect rect;
         bool withLines = false;
         QPainterPath path;
     } outline_;

@@ -1,16 +1,27 @@
 #include "graphics/font/FontSubstitutes.h"
 
+#include "core/Settings.h"
 #include "graphics/font/FontCatalogue.h"
 
 #include <QMutex>
 
+#include <algorithm>
 #include <optional>
 
 namespace FontSubstitutes {
 namespace {
 
 QMutex tableMutex;
+// Read from the settings once; afterwards the run's own copy is the truth
+// (settings writes are dropped when there is no settings key).
 std::optional<QList<Entry>> userTable;
+
+QList<Entry>& loadedUserTable()
+{
+    if (!userTable)
+        userTable = Decode(ReadSetting(Setting::FontSubstitutes));
+    return *userTable;
+}
 
 QStringList list(std::initializer_list<const char16_t*> names)
 {
@@ -62,20 +73,39 @@ QList<Entry> Defaults()
 
 QList<Entry> Current()
 {
-    QMutexLocker lock(&tableMutex);
-    return userTable ? *userTable : Defaults();
+    QList<Entry> table;
+    {
+        QMutexLocker lock(&tableMutex);
+        table = loadedUserTable();
+    }
+    for (const Entry& shipped : Defaults()) {
+        const QString key = shipped.name.toCaseFolded();
+        const bool overridden = std::any_of(table.cbegin(), table.cend(),
+                                            [&](const Entry& e) { return e.name.toCaseFolded() == key; });
+        if (!overridden)
+            table.append(shipped);
+    }
+    return table;
 }
 
-void SetCurrent(const QList<Entry>& table)
+QList<Entry> UserEntries()
 {
     QMutexLocker lock(&tableMutex);
-    userTable = table;
+    return loadedUserTable();
+}
+
+void SetUserEntries(const QList<Entry>& entries)
+{
+    {
+        QMutexLocker lock(&tableMutex);
+        userTable = entries;
+    }
+    WriteSetting(Setting::FontSubstitutes, Encode(entries));
 }
 
 void ResetToDefaults()
 {
-    QMutexLocker lock(&tableMutex);
-    userTable.reset();
+    SetUserEntries({});
 }
 
 QString Encode(const QList<Entry>& table)

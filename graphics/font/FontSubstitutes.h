@@ -20,9 +20,13 @@ struct Entry {
 // The table shipped with the program.
 QList<Entry> Defaults();
 
-// The table in force: the user's table when one was set, else the defaults.
+// The table in force: the user's entries (kept as a setting) before the
+// shipped ones; a user entry replaces a shipped entry of the same name.
 QList<Entry> Current();
-void SetCurrent(const QList<Entry>& table);
+// The user's entries; setting them stores them in the settings as well.
+QList<Entry> UserEntries();
+void SetUserEntries(const QList<Entry>& entries);
+// Forgets the user's entries.
 void ResetToDefaults();
 
 // The table as one text ("name=cand1;cand2" per line) and back; lines that

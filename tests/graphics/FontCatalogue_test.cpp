@@ -73,8 +73,11 @@ TEST_F(FontLayer, UserTableOverridesTheShippedOne)
         FontSubstitutes::Decode(gothic + QStringLiteral("=Nowhere;IPAMincho\nbroken line\n=x"));
     ASSERT_EQ(table.size(), 1);
     EXPECT_EQ(FontSubstitutes::Decode(FontSubstitutes::Encode(table)).value(0).candidates, table[0].candidates);
-    FontSubstitutes::SetCurrent(table);
+    FontSubstitutes::SetUserEntries(table);
     EXPECT_EQ(FontSubstitutes::InstalledFamily(gothic, full), QStringLiteral("IPAMincho"));
+    // Shipped entries the user did not replace stay in force.
+    EXPECT_EQ(FontSubstitutes::InstalledFamily(QString::fromUtf16(u"ＭＳ 明朝"), full), QStringLiteral("IPAMincho"));
+    EXPECT_EQ(FontSubstitutes::Current().first().name, gothic);
 }
 
 TEST_F(FontLayer, MetricsAreInLabelUnits)

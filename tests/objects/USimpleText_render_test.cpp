@@ -18,10 +18,10 @@ struct Scene {
     int angle;
     int bulge;
     QStringList lines;
-    QRect rect;  // label units
+    TRect rect;  // label units
 };
 
-QImage render(TSimpleText& text, const QRect& rect, const QRect& canvas)
+QImage render(TSimpleText& text, const TRect& rect, const QRect& canvas)
 {
     const double scale = kDpi / 254.0;
     QImage image(int(canvas.width() * scale), int(canvas.height() * scale), QImage::Format_RGB32);
@@ -30,7 +30,7 @@ QImage render(TSimpleText& text, const QRect& rect, const QRect& canvas)
     painter.scale(scale, scale);
     painter.translate(-canvas.x(), -canvas.y());
     painter.setPen(QPen(QColor(200, 200, 255), 0));
-    painter.drawRect(rect);
+    painter.drawRect(rect.ToQRectF());
     text.Draw(painter, rect);
     painter.end();
     return image;
@@ -56,11 +56,11 @@ TEST(SimpleTextRender, WritesTheFourKindsAndInkFollowsTheLayout)
     const QString dir = TestSupport::OutputDir(QStringLiteral("text"));
     const QStringList japanese = {QString::fromUtf16(u"「縦書き」テスト、ー。"), QString::fromUtf16(u"ABCかなカナ123")};
     const Scene scenes[] = {
-        {"horizontal.png", false, 0, 0, japanese, QRect(50, 50, 900, 300)},
-        {"vertical.png", true, 0, 0, japanese, QRect(50, 50, 300, 900)},
-        {"rotated30.png", false, 30, 0, japanese, QRect(50, 300, 900, 300)},
-        {"arc.png", false, 0, 250, japanese, QRect(50, 300, 900, 300)},
-        {"vertical_arc.png", true, 0, 200, japanese, QRect(300, 50, 300, 900)},
+        {"horizontal.png", false, 0, 0, japanese, TRect::FromSize(50, 50, 900, 300)},
+        {"vertical.png", true, 0, 0, japanese, TRect::FromSize(50, 50, 300, 900)},
+        {"rotated30.png", false, 30, 0, japanese, TRect::FromSize(50, 300, 900, 300)},
+        {"arc.png", false, 0, 250, japanese, TRect::FromSize(50, 300, 900, 300)},
+        {"vertical_arc.png", true, 0, 200, japanese, TRect::FromSize(300, 50, 300, 900)},
     };
     const QRect canvas(0, 0, 1000, 1000);
     for (const Scene& s : scenes) {
@@ -75,7 +75,7 @@ TEST(SimpleTextRender, WritesTheFourKindsAndInkFollowsTheLayout)
         const QImage image = render(text, s.rect, canvas);
         ASSERT_TRUE(image.save(dir + QLatin1Char('/') + QLatin1String(s.file)));
         // Something was drawn, and only near the text's own box.
-        const QRect bounds = text.BuildOutline(s.rect, true).boundingRect().toAlignedRect();
+        const QRect bounds = text.OutlinePath(s.rect, true).boundingRect().toAlignedRect();
         EXPECT_GT(inkIn(image, canvas, bounds), 0.02);
         const double everywhere = inkIn(image, canvas, canvas);
         const double areaShare = double(bounds.width()) * bounds.height() / (canvas.width() * canvas.height());
@@ -90,14 +90,14 @@ TEST(SimpleTextRender, VerticalColumnsRunRightToLeftAndStayInTheirColumns)
     text.Font().SetSize(24);
     text.SetVertical(true);
     text.SetText({QString::fromUtf16(u"一二三"), QString::fromUtf16(u"四五六")});
-    const QRect rect(100, 100, 400, 600);
+    const TRect rect = TRect::FromSize(100, 100, 400, 600);
     const QRect canvas(0, 0, 600, 800);
     const QImage image = render(text, rect, canvas);
     const int h = text.LineHeight();
-    const int right = rect.x() + rect.width();
-    const QRect first(right - h, rect.y(), h, rect.height());
-    const QRect second(right - 2 * h, rect.y(), h, rect.height());
-    const QRect beyond(rect.x(), rect.y(), rect.width() - 2 * h - 5, rect.height());
+    const int right = rect.Right;
+    const QRect first(right - h, rect.Top, h, rect.Height());
+    const QRect second(right - 2 * h, rect.Top, h, rect.Height());
+    const QRect beyond(rect.Left, rect.Top, rect.Width() - 2 * h - 5, rect.Height());
     EXPECT_GT(inkIn(image, canvas, first), 0.03);
     EXPECT_GT(inkIn(image, canvas, second), 0.03);
     EXPECT_EQ(inkIn(image, canvas, beyond), 0.0);

@@ -120,24 +120,33 @@ TEST_F(SimpleText, DisplayLinesAndConversions)
 
 TEST_F(SimpleText, EmptyTextLaysOutThePlaceholder)
 {
-    const QRect rect(0, 0, 2000, 500);
+    const TRect rect = TRect::FromSize(0, 0, 2000, 500);
     const TTextPlacement placement = text.Place(rect, false);
     QString placed;
     for (const TGlyphPlacement& g : placement.glyphs)
         placed += QString::fromUcs4(&g.ch, 1);
     EXPECT_EQ(placed, TSimpleText::Placeholder());
-    EXPECT_FALSE(text.BuildOutline(rect, false).isEmpty());
+    // The point list carries the same outline, at whole units.
+    const QRectF box = text.OutlinePath(rect, false).boundingRect();
+    ASSERT_FALSE(box.isEmpty());
+    TStroke points;
+    text.BuildOutline(points, rect, false);
+    const TRect listed = points.BoundingRect();
+    EXPECT_NEAR(listed.Left, box.left(), 1.0);
+    EXPECT_NEAR(listed.Top, box.top(), 1.0);
+    EXPECT_NEAR(listed.Right, box.right(), 1.0);
+    EXPECT_NEAR(listed.Bottom, box.bottom(), 1.0);
 }
 
 TEST_F(SimpleText, TabIsAsWideAsZerosToTheNextStop)
 {
     text.SetText({QStringLiteral("abc\tX\t")});
-    text.TextBounds(QRect(0, 0, 1000, 100), false);
+    text.TextBounds(TRect::FromSize(0, 0, 1000, 100), false);
     const TCharLayout& line = text.Layouts().at(0);
     const int32_t zero = text.CanvasFont().advance(U'0');
     EXPECT_EQ(line.widths[3], (TABC{0, 5 * zero, 0}));
     EXPECT_EQ(line.widths[5], (TABC{0, 3 * zero, 0}));
-    for (const TGlyphPlacement& g : text.Place(QRect(0, 0, 1000, 100), false).glyphs)
+    for (const TGlyphPlacement& g : text.Place(TRect::FromSize(0, 0, 1000, 100), false).glyphs)
         EXPECT_NE(g.ch, U'\t') << "tabs are never drawn";
 }
 
@@ -146,25 +155,25 @@ TEST_F(SimpleText, BoundsOfHorizontalAndVerticalBlocks)
     const int32_t h = text.LineHeight();
     text.SetText({QString::fromUtf16(u"一二三"), QString::fromUtf16(u"四五")});
     text.SetLineSpacing(10);
-    const QRect rect(100, 200, 1000, 800);
+    const TRect rect = TRect::FromSize(100, 200, 1000, 800);
 
     text.SetAlign(taEnd);
-    QRect box = text.TextBounds(rect, false);
-    EXPECT_EQ(box.top(), 200);
-    EXPECT_EQ(box.height(), 2 * h + 10);
-    EXPECT_EQ(box.x() + box.width(), 1100) << "end alignment ends at the right edge";
+    TRect box = text.TextBounds(rect, false);
+    EXPECT_EQ(box.Top, 200);
+    EXPECT_EQ(box.Height(), 2 * h + 10);
+    EXPECT_EQ(box.Right, 1100) << "end alignment ends at the right edge";
 
     text.SetVertical(true);
     text.SetAlign(taStart);
     box = text.TextBounds(rect, false);
-    EXPECT_EQ(box.x() + box.width(), 1100) << "columns start at the right edge";
-    EXPECT_EQ(box.width(), 2 * h + 10);
-    EXPECT_EQ(box.top(), 200);
-    EXPECT_EQ(box.height(), text.Layouts()[0].inkEnd);
+    EXPECT_EQ(box.Right, 1100) << "columns start at the right edge";
+    EXPECT_EQ(box.Width(), 2 * h + 10);
+    EXPECT_EQ(box.Top, 200);
+    EXPECT_EQ(box.Height(), text.Layouts()[0].inkEnd);
 
     // Justify measures as start alignment when sizing.
     text.SetAlign(taJustify);
-    EXPECT_EQ(text.TextBounds(rect, false).height(), 800);
+    EXPECT_EQ(text.TextBounds(rect, false).Height(), 800);
     EXPECT_EQ(text.TextBounds(rect, true), box);
 }
 
@@ -173,7 +182,7 @@ TEST_F(SimpleText, VerticalLinesArePlacedRightToLeft)
     text.SetVertical(true);
     text.SetLineSpacing(20);
     text.SetText({QString::fromUtf16(u"一二"), QString::fromUtf16(u"三四")});
-    const QRect rect(0, 0, 1000, 1000);
+    const TRect rect = TRect::FromSize(0, 0, 1000, 1000);
     const int32_t h = text.LineHeight();
     const TTextPlacement placement = text.Place(rect, false);
     ASSERT_EQ(placement.glyphs.size(), 4);
@@ -186,7 +195,7 @@ TEST_F(SimpleText, VerticalLinesArePlacedRightToLeft)
     }
     EXPECT_LT(placement.glyphs[0].origin.y(), placement.glyphs[1].origin.y()) << "top to bottom";
     // The ink of the first column lies left of the right edge, within one cell.
-    const QRectF ink = text.BuildOutline(rect, false).boundingRect();
+    const QRectF ink = text.OutlinePath(rect, false).boundingRect();
     EXPECT_LE(ink.right(), 1000);
     EXPECT_GE(ink.left(), 1000 - 2 * h - 20);
 }
@@ -194,20 +203,20 @@ TEST_F(SimpleText, VerticalLinesArePlacedRightToLeft)
 TEST_F(SimpleText, FeedStaggersOnlyStartAndEnd)
 {
     text.SetText({QStringLiteral("AAAA"), QStringLiteral("AAAA"), QStringLiteral("AAAA")});
-    const QRect rect(0, 0, 3000, 1000);
+    const TRect rect = TRect::FromSize(0, 0, 3000, 1000);
     text.SetFeedAngle(45);
     for (int32_t align : {taCentre, taJustify}) {
         text.SetAlign(align);
         text.SetFeedAngle(0);
-        const QRect plain = text.TextBounds(rect, false);
+        const TRect plain = text.TextBounds(rect, false);
         text.SetFeedAngle(45);
         EXPECT_EQ(text.TextBounds(rect, false), plain) << "align " << align;
     }
     text.SetAlign(taStart);
-    const QRect staggered = text.TextBounds(rect, false);
+    const TRect staggered = text.TextBounds(rect, false);
     const QList<int32_t> offsets = FeedOffsets(45, taStart, text.LineHeight(), 0, 3);
-    EXPECT_EQ(staggered.x(), 0);
-    EXPECT_EQ(staggered.width(), text.Layouts()[0].inkEnd);
+    EXPECT_EQ(staggered.Left, 0);
+    EXPECT_EQ(staggered.Width(), text.Layouts()[0].inkEnd);
     EXPECT_EQ(text.Layouts()[0].inkStart, offsets[0]);
     EXPECT_EQ(text.Layouts()[2].inkStart, 0);
 }
@@ -215,7 +224,7 @@ TEST_F(SimpleText, FeedStaggersOnlyStartAndEnd)
 TEST_F(SimpleText, AngleAndBulgeChooseTheDrawingPath)
 {
     text.SetText({QString::fromUtf16(u"円弧の文字列")});
-    const QRect rect(0, 0, 1200, 300);
+    const TRect rect = TRect::FromSize(0, 0, 1200, 300);
     struct Case {
         const char* name;
         int32_t angle, bulge;
@@ -248,7 +257,7 @@ TEST_F(SimpleText, ArcTextRisesAndCentresOnTheCircle)
     text.SetText({QString::fromUtf16(u"円弧")});
     text.SetAlign(taCentre);
     text.SetBulge(300);
-    const QRect rect(0, 0, 2000, 400);
+    const TRect rect = TRect::FromSize(0, 0, 2000, 400);
     const TTextPlacement placement = text.Place(rect, false);
     ASSERT_EQ(placement.glyphs.size(), 2);
     // Centred on the top of the arc: one glyph turned left, one right, by
@@ -258,7 +267,7 @@ TEST_F(SimpleText, ArcTextRisesAndCentresOnTheCircle)
     EXPECT_LT(left, -0.5);
     EXPECT_GT(right, 0.5);
     EXPECT_NEAR(left, -right, 0.5);
-    const QRectF ink = text.BuildOutline(rect, false).boundingRect();
+    const QRectF ink = text.OutlinePath(rect, false).boundingRect();
     EXPECT_LT(ink.bottom(), 200) << "a positive bulge lifts the text above the chord";
     EXPECT_NEAR(ink.center().x(), 1000, 30);
 }
@@ -268,14 +277,14 @@ TEST_F(SimpleText, DegenerateArcsDoNotFail)
     text.SetText({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     struct Case {
         const char* name;
-        QRect rect;
+        TRect rect;
         int32_t bulge;
     };
     const Case cases[] = {
-        {"zero-width rectangle", QRect(100, 100, 0, 0), 50},
-        {"inner lines run out of radius", QRect(0, 0, 100, 100), 40},
-        {"huge bulge", QRect(0, 0, 1000, 100), 2147483647},
-        {"huge negative bulge", QRect(0, 0, 1000, 100), -2147483647},
+        {"zero-width rectangle", TRect::FromSize(100, 100, 0, 0), 50},
+        {"inner lines run out of radius", TRect::FromSize(0, 0, 100, 100), 40},
+        {"huge bulge", TRect::FromSize(0, 0, 1000, 100), 2147483647},
+        {"huge negative bulge", TRect::FromSize(0, 0, 1000, 100), -2147483647},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,7 +294,7 @@ TEST_F(SimpleText, DegenerateArcsDoNotFail)
             EXPECT_TRUE(std::isfinite(g.origin.x()) && std::isfinite(g.origin.y()));
             EXPECT_TRUE(std::isfinite(g.direction));
         }
-        (void)text.BuildOutline(c.rect, true);
+        (void)text.OutlinePath(c.rect, true);
     }
 }
 
@@ -293,7 +302,7 @@ TEST_F(SimpleText, UnderlineAndStrikeOutFollowTheLines)
 {
     text.SetText({QStringLiteral("Under")});
     text.Font().SetStyle(TPointBasedFont::fsUnderline | TPointBasedFont::fsStrikeOut);
-    const QRect rect(0, 0, 1000, 200);
+    const TRect rect = TRect::FromSize(0, 0, 1000, 200);
     TTextPlacement placement = text.Place(rect, true);
     ASSERT_EQ(placement.lines.size(), 2);
     const QRectF underline = placement.lines[0].boundingRect();
@@ -317,13 +326,13 @@ TEST_F(SimpleText, ChangesNotifyOnceAndOnlyWhenSomethingChanged)
     text.SetAlign(text.Align());
     text.Font().SetSize(text.Font().Size());
     EXPECT_EQ(changes, 0);
-    const QRect rect(0, 0, 3000, 500);
-    const QPainterPath before = text.BuildOutline(rect, true);
+    const TRect rect = TRect::FromSize(0, 0, 3000, 500);
+    const QPainterPath before = text.OutlinePath(rect, true);
     text.SetAlign(taCentre);
-    EXPECT_NE(text.BuildOutline(rect, true).boundingRect(), before.boundingRect()) << "a change rebuilds the outline";
+    EXPECT_NE(text.OutlinePath(rect, true).boundingRect(), before.boundingRect()) << "a change rebuilds the outline";
     text.Font().SetSize(30);
     EXPECT_EQ(changes, 2);
-    EXPECT_GT(text.BuildOutline(rect, true).boundingRect().height(), before.boundingRect().height());
+    EXPECT_GT(text.OutlinePath(rect, true).boundingRect().height(), before.boundingRect().height());
 
     TSimpleText other;
     other.SetText({QStringLiteral("copied")});
@@ -343,7 +352,7 @@ TEST_F(SimpleText, MissingFontFallsBackButKeepsItsName)
 {
     text.Font().SetName(QStringLiteral("Font That Is Not Installed"));
     text.SetText({QString::fromUtf16(u"代替")});
-    EXPECT_FALSE(text.BuildOutline(QRect(0, 0, 500, 200), false).isEmpty());
+    EXPECT_FALSE(text.OutlinePath(TRect::FromSize(0, 0, 500, 200), false).isEmpty());
     EXPECT_EQ(text.Font().Name(), QStringLiteral("Font That Is Not Installed"));
     EXPECT_NE(text.CanvasFont().usedName(), text.Font().Name());
 }
