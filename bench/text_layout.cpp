@@ -203,7 +203,7 @@ void BM_FillDiscBand600(benchmark::State& state)
 
 BENCHMARK(BM_HarfBuzzFreeTypeBound)->DenseRange(0, 2)->ArgNames({"mode"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutOutlinesCold)->DenseRange(0, 2)->ArgNames({"mode"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayoutOutlinesWarm)->DenseRange(0, 2)->ArgNames({"mode"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutOutlinesWarm)->DenseRange(0, 2)->ArgNames({"mode"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RelayoutWarm)->DenseRange(0, 2)->ArgNames({"mode"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillDiscBand600)->DenseRange(0, 2)->ArgNames({"mode"})->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,8 @@ struct Scene {
     int bulge;
     QStringList lines;
     TRect rect;  // label units
+    const char16_t* font = u"ＭＳ Ｐゴシック";
+    int style = 0;
 };
 
 QImage render(TSimpleText& text, const TRect& rect, const QRect& canvas)
@@ -61,12 +63,17 @@ TEST(SimpleTextRender, WritesTheFourKindsAndInkFollowsTheLayout)
         {"rotated30.png", false, 30, 0, japanese, TRect::FromSize(50, 300, 900, 300)},
         {"arc.png", false, 0, 250, japanese, TRect::FromSize(50, 300, 900, 300)},
         {"vertical_arc.png", true, 0, 200, japanese, TRect::FromSize(300, 50, 300, 900)},
+        {"vertical_bold_sans.png", true, 0, 0, japanese, TRect::FromSize(50, 50, 300, 900), u"メイリオ",
+         TPointBasedFont::fsBold | TPointBasedFont::fsUnderline},
+        {"horizontal_italic_lines.png", false, 0, 0, japanese, TRect::FromSize(50, 50, 900, 300), u"ＭＳ 明朝",
+         TPointBasedFont::fsItalic | TPointBasedFont::fsUnderline | TPointBasedFont::fsStrikeOut},
     };
     const QRect canvas(0, 0, 1000, 1000);
     for (const Scene& s : scenes) {
         SCOPED_TRACE(s.file);
         TSimpleText text;
-        text.Font().SetName(QString::fromUtf16(u"ＭＳ Ｐゴシック"));
+        text.Font().SetName(QString::fromUtf16(s.font));
+        text.Font().SetStyle(s.style);
         text.Font().SetSize(24);
         text.SetText(s.lines);
         text.SetVertical(s.vertical);
