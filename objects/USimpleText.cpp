@@ -27,6 +27,13 @@ int32_t clampToInt(int64_t v)
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 }
 
+// The centre of a rectangle (division truncating toward zero), summed wide.
+QPoint centreOf(const TRect& r)
+{
+    return QPoint(static_cast<int32_t>((int64_t(r.Left) + r.Right) / 2),
+                  static_cast<int32_t>((int64_t(r.Top) + r.Bottom) / 2));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -356,7 +363,7 @@ TRect TSimpleText::TextBounds(const TRect& rect, bool sizing)
     const QList<int32_t> feed = FeedOffsets(feedAngle_, align, h, lineSpacing_, n);
     const bool countAll = feedAngle_ != 0;
     const int32_t thickness = clampToInt(int64_t(n) * (int64_t(h) + lineSpacing_) - lineSpacing_);
-    const int32_t extent = vertical_ ? bottom - top : right - left;
+    const int32_t extent = clampToInt(vertical_ ? int64_t(bottom) - top : int64_t(right) - left);
     int64_t lo = INT64_MAX, hi = INT64_MIN;
     for (int j = 0; j < n; ++j) {
         TCharLayout& line = layouts_[j];
@@ -366,9 +373,9 @@ TRect TSimpleText::TextBounds(const TRect& rect, bool sizing)
         const int32_t off = feed[j];
         if (off != 0) {
             for (int32_t& p : line.positions)
-                p += off;
-            line.inkStart += off;
-            line.inkEnd += off;
+                p = clampToInt(int64_t(p) + off);
+            line.inkStart = clampToInt(int64_t(line.inkStart) + off);
+            line.inkEnd = clampToInt(int64_t(line.inkEnd) + off);
         }
         lo = std::min<int64_t>(lo, line.inkStart);
         hi = std::max<int64_t>(hi, line.inkEnd);
@@ -411,8 +418,10 @@ void TSimpleText::addLinePolygons(TTextPlacement& out, const TRect& box, const T
             continue;
         // The stroke covers whole units from its offset for its thickness,
         // across the line's full length.
-        const TRect area = vertical_ ? TRect(right - s.offset - s.thickness, top, right - s.offset, bottom)
-                                     : TRect(left, top + s.offset, right, top + s.offset + s.thickness);
+        const int64_t near = (vertical_ ? int64_t(right) - s.offset : int64_t(top) + s.offset);
+        const int64_t far = vertical_ ? near - s.thickness : near + s.thickness;
+        const TRect area = vertical_ ? TRect(clampToInt(far), top, clampToInt(near), bottom)
+                                     : TRect(left, clampToInt(near), right, clampToInt(far));
         QPolygon poly;
         poly << QPoint(area.Left, area.Top) << QPoint(area.Right, area.Top) << QPoint(area.Right, area.Bottom)
              << QPoint(area.Left, area.Bottom);
@@ -423,33 +432,35 @@ void TSimpleText::addLinePolygons(TTextPlacement& out, const TRect& box, const T
     }
 }
 
+// The box of one line: horizontal lines stack downwards from the cursor (a
+// top edge), vertical columns leftwards from it (a right edge). Sums are
+// taken wide, so extreme spacings from a document cannot overflow.
+static TRect lineBox(const TRect& rect, int64_t cursor, const TCharLayout& cached, bool vertical)
+{
+    if (!vertical)
+        return TRect(clampToInt(int64_t(rect.Left) + cached.inkStart), clampToInt(cursor),
+                     clampToInt(int64_t(rect.Left) + cached.inkEnd), clampToInt(cursor + cached.height));
+    return TRect(clampToInt(cursor - cached.height), clampToInt(int64_t(rect.Top) + cached.inkStart), clampToInt(cursor),
+                 clampToInt(int64_t(rect.Top) + cached.inkEnd));
+}
+
 void TSimpleText::placeStraight(TTextPlacement& out, const TRect& rect, bool withLines)
 {
-    int32_t cursorTop = rect.Top;
-    int32_t cursorRight = rect.Right;
-    const int32_t cursorLeft = rect.Left;
+    int64_t cursor = vertical_ ? rect.Right : rect.Top;
     for (const TCharLayout& cached : layouts_) {
         const TCharLayout line = justifiedCopy(cached);
-        if (!vertical_) {
-            const TRect box(cursorLeft + cached.inkStart, cursorTop, cursorLeft + cached.inkEnd,
-                            cursorTop + cached.height);
-            for (size_t i = 0; i < line.chars.size(); ++i)
-                if (line.chars[i] != U'\t')
-                    out.glyphs.append({line.chars[i], QPointF(box.Left + line.positions[i], box.Top), 0.0, false});
-            if (withLines && !line.chars.empty())
-                addLinePolygons(out, box, nullptr);
-            cursorTop += cached.height + lineSpacing_;
-        } else {
-            const TRect box(cursorRight - cached.height, rect.Top + cached.inkStart, cursorRight,
-                            rect.Top + cached.inkEnd);
-            for (size_t i = 0; i < line.chars.size(); ++i)
-                if (line.chars[i] != U'\t')
-                    out.glyphs.append(
-                        {line.chars[i], QPointF(box.Right, box.Top + line.positions[i]), 90.0, true});
-            if (withLines && !line.chars.empty())
-                addLinePolygons(out, box, nullptr);
-            cursorRight -= cached.height + lineSpacing_;
+        const TRect box = lineBox(rect, cursor, cached, vertical_);
+        for (size_t i = 0; i < line.chars.size(); ++i) {
+            if (line.chars[i] == U'\t')
+                continue;
+            const QPointF origin = vertical_ ? QPointF(box.Right, double(box.Top) + line.positions[qsizetype(i)])
+                                             : QPointF(double(box.Left) + line.positions[qsizetype(i)], box.Top);
+            out.glyphs.append({line.chars[i], origin, vertical_ ? 90.0 : 0.0, vertical_});
         }
+        if (withLines && !line.chars.empty())
+            addLinePolygons(out, box, nullptr);
+        const int64_t step = int64_t(cached.height) + lineSpacing_;
+        cursor += vertical_ ? -step : step;
     }
 }
 
@@ -474,21 +485,15 @@ void TSimpleText::placeChars(TTextPlacement& out, const TCharLayout& line, doubl
 
 void TSimpleText::placeRotated(TTextPlacement& out, const TRect& rect, bool withLines)
 {
-    const TRotator rotator(angle_, rect.Center());
+    const TRotator rotator(angle_, centreOf(rect));
     const double direction = vertical_ ? angle_ + 90.0 : double(angle_);
-    int32_t cursorTop = rect.Top;
-    int32_t cursorRight = rect.Right;
+    int64_t cursor = vertical_ ? rect.Right : rect.Top;
     for (const TCharLayout& cached : layouts_) {
         const TCharLayout line = justifiedCopy(cached);
-        TRect box;
-        if (!vertical_) {
-            box = TRect(rect.Left + cached.inkStart, cursorTop, rect.Left + cached.inkEnd, cursorTop + cached.height);
-            cursorTop += cached.height + lineSpacing_;
-        } else {
-            box = TRect(cursorRight - cached.height, rect.Top + cached.inkStart, cursorRight, rect.Top + cached.inkEnd);
-            cursorRight -= cached.height + lineSpacing_;
-        }
-        placeChars(out, line, direction, rotator.Rotated(box.Center()));
+        const TRect box = lineBox(rect, cursor, cached, vertical_);
+        const int64_t step = int64_t(cached.height) + lineSpacing_;
+        cursor += vertical_ ? -step : step;
+        placeChars(out, line, direction, rotator.Rotated(centreOf(box)));
         if (withLines && !line.chars.empty())
             addLinePolygons(out, box, &rotator);
     }
@@ -496,7 +501,7 @@ void TSimpleText::placeRotated(TTextPlacement& out, const TRect& rect, bool with
 
 void TSimpleText::placeArc(TTextPlacement& out, const TRect& rect)
 {
-    const QPoint centre = rect.Center();
+    const QPoint centre = centreOf(rect);
     const TRotator rotator(angle_, centre);
     QPoint p1, p2;
     if (!vertical_) {

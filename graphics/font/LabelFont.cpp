@@ -8,6 +8,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -34,8 +35,12 @@ LabelFont::LabelFont(const QString& name, int32_t emHeight, bool bold, bool ital
 {
 }
 
+// Far beyond any label (100 m), yet small enough that every metric derived
+// from it fits 32 bits.
+constexpr int32_t kMaxEmHeight = 1000000;
+
 LabelFont::LabelFont(const QString& name, int32_t emHeight, bool bold, bool italic, const FontCatalogue& catalogue)
-    : requested_(name), emHeight_(std::abs(emHeight))
+    : requested_(name), emHeight_(std::min(emHeight == INT32_MIN ? kMaxEmHeight : std::abs(emHeight), kMaxEmHeight))
 {
     resolve(name, bold, italic, catalogue);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -295,6 +296,49 @@ TEST_F(SimpleText, DegenerateArcsDoNotFail)
             EXPECT_TRUE(std::isfinite(g.direction));
         }
         (void)text.OutlinePath(c.rect, true);
+    }
+}
+
+TEST_F(SimpleText, ExtremeStoredValuesStayDefined)
+{
+    // Values a damaged or hostile document may carry.
+    struct Case {
+        const char* name;
+        TRect rect;
+        int32_t size, charSpacing, lineSpacing, angle, bulge, feed, align;
+        bool vertical;
+    };
+    const Case cases[] = {
+        {"largest spacings", TRect(0, 0, 1000, 1000), 24, INT_MAX, INT_MAX, 0, 0, 0, taStart, false},
+        {"smallest spacings, vertical", TRect(0, 0, 1000, 1000), 24, INT_MIN, INT_MIN, 0, 0, 45, taEnd, true},
+        {"rectangle at the ends of the range", TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 24, 0, 0, 0, 0, 0, taCentre,
+         false},
+        {"rotated at the ends of the range", TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 24, 0, 0, 359, 0, 0, taJustify,
+         true},
+        {"arc at the ends of the range", TRect(INT_MIN, 0, INT_MAX, 10), 24, INT_MAX, INT_MIN, 0, INT_MAX, 0, taEnd,
+         false},
+        {"enormous font", TRect(0, 0, 1000, 1000), INT_MAX, 0, 0, 0, 0, 0, taStart, false},
+        {"negative font size", TRect(0, 0, 1000, 1000), -24, 0, 0, 0, 0, 0, taStart, true},
+        {"feed with huge line spacing", TRect(0, 0, 1000, 1000), 24, 0, INT_MAX, 0, 0, -89, taStart, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSimpleText t;
+        t.SetText({QStringLiteral("Ab\tc"), QString(), QString::fromUtf16(u"漢字")});
+        t.Font().SetSize(c.size);
+        t.Font().SetStyle(TPointBasedFont::fsUnderline | TPointBasedFont::fsStrikeOut);
+        t.SetCharSpacing(c.charSpacing);
+        t.SetLineSpacing(c.lineSpacing);
+        t.SetAngle(c.angle);
+        t.SetBulge(c.bulge);
+        t.SetFeedAngle(c.feed);
+        t.SetAlign(c.align);
+        t.SetVertical(c.vertical);
+        (void)t.TextBounds(c.rect, true);
+        const TTextPlacement placement = t.Place(c.rect, true);
+        for (const TGlyphPlacement& g : placement.glyphs)
+            EXPECT_TRUE(std::isfinite(g.origin.x()) && std::isfinite(g.origin.y()) && std::isfinite(g.direction));
+        (void)t.OutlinePath(c.rect, true);
     }
 }
 
