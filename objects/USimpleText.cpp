@@ -383,10 +383,10 @@ TRect TSimpleText::TextBounds(const TRect& rect, bool sizing)
     const bool any = lo <= hi;
     if (!vertical_) {
         return TRect(any ? clampToInt(left + lo) : left, top, any ? clampToInt(left + hi) : right,
-                         clampToInt(int64_t(top) + thickness));
+                     clampToInt(int64_t(top) + thickness));
     }
     return TRect(clampToInt(int64_t(right) - thickness), any ? clampToInt(top + lo) : top, right,
-                     any ? clampToInt(top + hi) : bottom);
+                 any ? clampToInt(top + hi) : bottom);
 }
 
 // The line's characters spread over exactly the width the cached layout
@@ -395,7 +395,7 @@ TRect TSimpleText::TextBounds(const TRect& rect, bool sizing)
 static TCharLayout justifiedCopy(const TCharLayout& cached)
 {
     TCharLayout line = cached;
-    LayoutLine(line, cached.inkEnd - cached.inkStart, 0, taJustify);
+    LayoutLine(line, clampToInt(int64_t(cached.inkEnd) - cached.inkStart), 0, taJustify);
     return line;
 }
 

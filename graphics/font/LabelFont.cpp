@@ -15,6 +15,10 @@
 
 namespace {
 
+// Far beyond any label (100 m), yet small enough that every metric derived
+// from it fits 32 bits.
+constexpr int32_t kMaxEmHeight = 1000000;
+
 // Slant of a synthesized italic: about 12 degrees, the usual oblique.
 constexpr double kItalicShear = 0.2126;
 
@@ -34,10 +38,6 @@ LabelFont::LabelFont(const QString& name, int32_t emHeight, bool bold, bool ital
     : LabelFont(name, emHeight, bold, italic, FontCatalogue::instance())
 {
 }
-
-// Far beyond any label (100 m), yet small enough that every metric derived
-// from it fits 32 bits.
-constexpr int32_t kMaxEmHeight = 1000000;
 
 LabelFont::LabelFont(const QString& name, int32_t emHeight, bool bold, bool italic, const FontCatalogue& catalogue)
     : requested_(name), emHeight_(std::min(emHeight == INT32_MIN ? kMaxEmHeight : std::abs(emHeight), kMaxEmHeight))
