@@ -551,7 +551,7 @@ void TSimpleText::placeArc(TTextPlacement& out, const TRect& rect)
                 if (line.chars[j] == U'\t')
                     continue;
                 const TABC& abc = line.widths[qsizetype(j)];
-                const double x = abc.A + line.positions[qsizetype(j)] + abc.B / 2.0;
+                const double x = double(abc.A) + line.positions[qsizetype(j)] + abc.B / 2.0;
                 const double along = j * extra + x / rInner;
                 const double theta = clockwise ? start + along : start - along;
                 const double turn = theta * 180.0 / M_PI + (clockwise ? 90.0 : -90.0);
