@@ -1,0 +1,105 @@
+#include "core/ComponentStream.h"
+#include "core/ComponentText.h"
+#include "tests/TestSupport.h"
+#include "tests/core/ComponentSamples.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+using namespace Samples;
+
+namespace {
+
+QString cli()
+{
+    return TestSupport::BinaryDir() + QStringLiteral("/velmora-cli");
+}
+
+QString save(const QString& name, const QByteArray& bytes)
+{
+    const QString path = TestSupport::OutputDir(QStringLiteral("dump")) + u'/' + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+QByteArray zlibContainer(const QByteArray& content)
+{
+    uLongf size = compressBound(uLong(content.size()));
+    QByteArray packed(qsizetype(size), '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                        reinterpret_cast<const Bytef*>(content.constData()), uLong(content.size()), 9),
+              Z_OK);
+    packed.resize(qsizetype(size));
+    QByteArray out("ZLIBCompress\x1A", 13);
+    const quint32 n = quint32(content.size());
+    for (int i = 0; i < 4; ++i)
+        out.append(char(n >> (8 * i)));
+    return out + packed;
+}
+
+TEST(VerbDump, BareStreamFiles)
+{
+    TObj obj;
+    obj.SetName(QStringLiteral("Face"));
+    obj.Text = QStringLiteral("ラベル");
+    auto* kid = static_cast<TKid*>(obj.InsertComponent(std::make_unique<TKid>()));
+    kid->Value = 4;
+    obj.Kids = {kid};
+    TRich rich;
+    const QByteArray res = WriteComponentRes(QStringLiteral("LABELDATA"), obj);
+    const QString objText = ObjectResourceToText(res);
+    const QString richText = ObjectBinaryToText(WriteComponentData(rich));
+    ASSERT_TRUE(objText.contains(QStringLiteral("Text = 'ラベル'")));
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"resource.bin", res, objText},
+        {"data.bin", WriteComponentData(rich), richText},
+        {"compressed.bin", zlibContainer(res), objText},
+        {"two.bin", res + WriteComponentRes(QStringLiteral("X"), rich), objText + richText},
+        {"empty.bin", QByteArray(), QString()},
+    };
+    for (const Case& c : cases) {
+        QByteArray out;
+        QByteArray err;
+        EXPECT_EQ(TestSupport::Run(cli(), {QStringLiteral("dump"), save(c.name, c.bytes)}, &out, &err), 0)
+            << c.name << err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(out), c.expected) << c.name;
+    }
+}
+
+TEST(VerbDump, Failures)
+{
+    const QByteArray res = WriteComponentRes(QStringLiteral("A"), TObj());
+    QByteArray damaged = zlibContainer(res);
+    damaged[13] = char(damaged[13] + 1);  // stored length no longer matches
+    struct Case {
+        QStringList args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{save("text.txt", "hello")}, 1, "不正なストリーム フォーマット"},
+        {{save("cut.bin", res.left(res.size() - 1))}, 1, "ストリームからの読み込みエラー"},
+        {{save("damaged.bin", damaged)}, 1, "ストリームからの読み込みエラー"},
+        {{TestSupport::OutputDir("dump") + "/missing.bin"}, 1, "missing.bin"},
+        {{}, 2, "usage: velmora-cli dump FILE [PATH]"},
+    };
+    for (const Case& c : cases) {
+        QByteArray out;
+        QByteArray err;
+        EXPECT_EQ(TestSupport::Run(cli(), QStringList{QStringLiteral("dump")} + c.args, &out, &err), c.code)
+            << c.message;
+        EXPECT_TRUE(QString::fromUtf8(err).contains(QString::fromUtf8(c.message))) << err.toStdString();
+    }
+}
+
+}  // namespace
