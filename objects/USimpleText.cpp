@@ -1,5 +1,6 @@
 #include "objects/USimpleText.h"
 
+#include "core/CodePage.h"
 #include "core/Rounding.h"
 #include "editor/UCanvas.h"
 #include "objects/URotator.h"
@@ -39,9 +40,28 @@ QPoint centreOf(const TRect& r)
 // ---------------------------------------------------------------------------
 // TPointBasedFont
 
+VELMORA_PROPERTIES(TPointBasedFont, TPersistent)
+{
+    d.Charset("Charset", &TPointBasedFont::Charset, &TPointBasedFont::SetCharset);
+    d.Color("Color", &TPointBasedFont::Color, &TPointBasedFont::SetColor);
+    d.Integer("Height", &TPointBasedFont::Height, &TPointBasedFont::SetHeight).Stored(false);
+    d.String("Name", &TPointBasedFont::Name, &TPointBasedFont::SetName);
+    d.Enum("Pitch", &TPointBasedFont::Pitch, &TPointBasedFont::SetPitch, {"fpDefault", "fpVariable", "fpFixed"})
+        .Default(TFontPitch::fpDefault);
+    d.Integer("Size", &TPointBasedFont::Size, &TPointBasedFont::SetSize);
+    d.Set("Style", &TPointBasedFont::Style, &TPointBasedFont::SetStyle,
+          {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
+}
+
 int32_t TPointBasedFont::Height() const
 {
     return -Rounding::MulDiv(size_, 254, 72);
+}
+
+int TPointBasedFont::CodePage() const
+{
+    // The default charset means the system's, which is Japanese here.
+    return charset_ == DEFAULT_CHARSET ? CodePage::Japanese : CodePage::forCharset(charset_);
 }
 
 void TPointBasedFont::changed()
@@ -50,11 +70,41 @@ void TPointBasedFont::changed()
         OnChange();
 }
 
+void TPointBasedFont::SetCharset(int32_t v)
+{
+    if (v == charset_)
+        return;
+    charset_ = v;
+    changed();
+}
+
+void TPointBasedFont::SetColor(TColor v)
+{
+    if (v == color_)
+        return;
+    color_ = v;
+    changed();
+}
+
+void TPointBasedFont::SetHeight(int32_t v)
+{
+    // A height in label units back to points; MulDiv reports overflow as -1.
+    SetSize(-Rounding::MulDiv(v, 72, 254));
+}
+
 void TPointBasedFont::SetName(const QString& v)
 {
     if (v == name_)
         return;
     name_ = v;
+    changed();
+}
+
+void TPointBasedFont::SetPitch(TFontPitch v)
+{
+    if (v == pitch_)
+        return;
+    pitch_ = v;
     changed();
 }
 
@@ -66,32 +116,9 @@ void TPointBasedFont::SetSize(int32_t v)
     changed();
 }
 
-void TPointBasedFont::SetCharset(int32_t v)
-{
-    if (v == charset_)
-        return;
-    charset_ = v;
-    changed();
-}
-
-void TPointBasedFont::SetColor(const QColor& v)
-{
-    if (v == color_)
-        return;
-    color_ = v;
-    changed();
-}
-
-void TPointBasedFont::SetPitch(int32_t v)
-{
-    if (v == pitch_)
-        return;
-    pitch_ = v;
-    changed();
-}
-
 void TPointBasedFont::SetStyle(int32_t v)
 {
+    v &= fsBold | fsItalic | fsUnderline | fsStrikeOut;
     if (v == style_)
         return;
     style_ = v;
@@ -100,14 +127,14 @@ void TPointBasedFont::SetStyle(int32_t v)
 
 void TPointBasedFont::Assign(const TPointBasedFont& other)
 {
-    if (name_ == other.name_ && size_ == other.size_ && charset_ == other.charset_ && color_ == other.color_
-        && pitch_ == other.pitch_ && style_ == other.style_)
+    if (charset_ == other.charset_ && color_ == other.color_ && name_ == other.name_ && pitch_ == other.pitch_
+        && size_ == other.size_ && style_ == other.style_)
         return;
-    name_ = other.name_;
-    size_ = other.size_;
     charset_ = other.charset_;
     color_ = other.color_;
+    name_ = other.name_;
     pitch_ = other.pitch_;
+    size_ = other.size_;
     style_ = other.style_;
     changed();
 }

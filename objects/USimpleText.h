@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "core/PersistentTypes.h"
 #include "graphics/font/LabelFont.h"
 #include "objects/UStroke.h"
 
@@ -23,39 +24,47 @@ struct TRenderContext;
 
 // A font whose persisted size is the point size. Height (label units at 254
 // pixels per inch, negative for a character height) follows from it and is
-// never stored.
-class TPointBasedFont {
+// never stored; a stream that carries one sets the size from it.
+class TPointBasedFont : public TPersistent {
+    VELMORA_PERSISTENT(TPointBasedFont)
 public:
-    enum StyleFlag { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-    enum Pitch { fpDefault = 0, fpVariable = 1, fpFixed = 2 };
+    enum StyleFlag { fsBold = ::fsBold, fsItalic = ::fsItalic, fsUnderline = ::fsUnderline, fsStrikeOut = ::fsStrikeOut };
 
-    const QString& Name() const { return name_; }
-    int32_t Size() const { return size_; }
-    int32_t Height() const;
+    TPointBasedFont() = default;
+    TPointBasedFont(const TPointBasedFont&) = delete;
+    TPointBasedFont& operator=(const TPointBasedFont&) = delete;
+
     int32_t Charset() const { return charset_; }
-    QColor Color() const { return color_; }
-    int32_t PitchValue() const { return pitch_; }
-    int32_t Style() const { return style_; }
+    TColor Color() const { return color_; }
+    int32_t Height() const;
+    const QString& Name() const { return name_; }
+    TFontPitch Pitch() const { return pitch_; }
+    int32_t Size() const { return size_; }
+    int32_t Style() const { return style_; }  // TFontStyle bits
     bool HasStyle(StyleFlag f) const { return (style_ & f) != 0; }
+    // The code page of text in this font.
+    int CodePage() const;
 
-    void SetName(const QString& v);
-    void SetSize(int32_t v);
     void SetCharset(int32_t v);
-    void SetColor(const QColor& v);
-    void SetPitch(int32_t v);
+    void SetColor(TColor v);
+    void SetHeight(int32_t v);
+    void SetName(const QString& v);
+    void SetPitch(TFontPitch v);
+    void SetSize(int32_t v);
     void SetStyle(int32_t v);
     void Assign(const TPointBasedFont& other);
 
+    // Fired after every change.
     std::function<void()> OnChange;
 
 private:
     void changed();
 
+    int32_t charset_ = DEFAULT_CHARSET;
+    TColor color_ = clWindowText;
     QString name_ = QString::fromUtf16(u"ＭＳ Ｐゴシック");
+    TFontPitch pitch_ = TFontPitch::fpDefault;
     int32_t size_ = 9;
-    int32_t charset_ = 128;  // Japanese
-    QColor color_ = Qt::black;
-    int32_t pitch_ = fpDefault;
     int32_t style_ = 0;
 };
 
