@@ -155,17 +155,25 @@ TABC LabelFont::abc(char32_t ch, bool vertical) const
 
 std::pair<double, double> DirectionCosSin(double degrees)
 {
+    // Tenths from -360 to 720 degrees: every direction straight, rotated or
+    // arc text takes. Each entry is computed from the same double the layout
+    // produced (k / 10.0), so a hit equals the direct computation.
+    constexpr int kFirst = -3600;
+    constexpr int kLast = 7200;
     static const auto table = [] {
-        std::vector<std::pair<double, double>> t(3600);
-        for (int k = 0; k < 3600; ++k) {
+        std::vector<std::pair<double, double>> t(size_t(kLast - kFirst));
+        for (int k = kFirst; k < kLast; ++k) {
             const double rad = (k / 10.0) * M_PI / 180.0;
-            t[size_t(k)] = {std::cos(rad), std::sin(rad)};
+            t[size_t(k - kFirst)] = {std::cos(rad), std::sin(rad)};
         }
         return t;
     }();
-    const double tenths = degrees * 10.0;
-    if (tenths >= 0 && tenths < 3600 && tenths == std::floor(tenths) && (tenths / 10.0) == degrees)
-        return table[size_t(tenths)];
+    const double tenths = std::nearbyint(degrees * 10.0);
+    if (tenths >= kFirst && tenths < kLast) {
+        const int k = int(tenths);
+        if (k / 10.0 == degrees)
+            return table[size_t(k - kFirst)];
+    }
     const double rad = degrees * M_PI / 180.0;
     return {std::cos(rad), std::sin(rad)};
 }

@@ -22,9 +22,9 @@ struct TABC {
     friend bool operator==(const TABC&, const TABC&) = default;
 };
 
-// Cosine and sine of a direction in degrees (clockwise on screen). Text is
-// turned in whole degrees or tenths, which come from a table holding exactly
-// what the direct formula gives.
+// Cosine and sine of a direction in degrees (clockwise on screen), exactly
+// as cos and sin of degrees * pi / 180 give them. Text is turned in whole
+// degrees or tenths, which are looked up in a table.
 std::pair<double, double> DirectionCosSin(double degrees);
 
 // A font resolved to an installed face and sized in label units (0.1 mm):

@@ -161,3 +161,18 @@ TEST_F(FontLayer, RepaintsUseCachedOutlines)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DirectionCosSin, EqualsTheDirectFormula)
+{
+    const double rounded = Rounding::RoundHalfAway(10.0 * 123.456) / 10.0;  // as arc text turns
+    for (double degrees : {0.0, 90.0, 30.0, 12.3, rounded, -45.7, -360.0, 359.9, 400.1, 719.9, 1000.5, 0.05}) {
+        SCOPED_TRACE(degrees);
+        const auto [c, s] = DirectionCosSin(degrees);
+        EXPECT_EQ(c, std::cos(degrees * M_PI / 180.0));
+        EXPECT_EQ(s, std::sin(degrees * M_PI / 180.0));
+    }
+}
+
+}  // namespace
