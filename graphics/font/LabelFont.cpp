@@ -47,6 +47,9 @@ LabelFont::LabelFont(const QString& name, int32_t emHeight, bool bold, bool ital
 
 void LabelFont::resolve(const QString& name, bool bold, bool italic, const FontCatalogue& catalogue)
 {
+    catalogue_ = &catalogue;
+    bold_ = bold;
+    italic_ = italic;
     QString plain = name;
     if (plain.startsWith(QLatin1Char('@')))
         plain.remove(0, 1);
@@ -82,15 +85,53 @@ void LabelFont::resolve(const QString& name, bool bold, bool italic, const FontC
     strikeOutOffset_ = ascent_ - Rounding::RoundHalfAway(face_->strikeoutPosition() * scale_);
 }
 
-int LabelFont::embolden() const
+int LabelFont::emboldenFor(const FontFace& face) const
 {
     // The usual synthetic emboldening: the outline grows by 1/24 em.
-    return syntheticBold_ ? std::max(1, face_->unitsPerEm() / 24) : 0;
+    return syntheticBold_ ? std::max(1, face.unitsPerEm() / 24) : 0;
 }
 
-uint32_t LabelFont::glyph(char32_t ch) const
+const std::vector<std::shared_ptr<FontFace>>& LabelFont::linkedFaces() const
 {
-    return face_->glyphFor(ch);
+    if (!linkedResolved_) {
+        linkedResolved_ = true;
+        QStringList families;
+        for (const FontSubstitutes::Entry& e : FontSubstitutes::Current())
+            if (e.name == QLatin1String("System"))
+                families = e.candidates;
+        for (const QString& family : families) {
+            const FontFileFace* entry = catalogue_->find(family, bold_, italic_);
+            if (!entry)
+                continue;
+            std::shared_ptr<FontFace> face = FontFace::open(*entry);
+            if (face && face.get() != face_.get())
+                linked_.push_back(std::move(face));
+        }
+    }
+    return linked_;
+}
+
+const LabelFont::Source& LabelFont::source(char32_t ch) const
+{
+    const auto it = sources_.find(ch);
+    if (it != sources_.end())
+        return it->second;
+    Source src{face_.get(), face_->glyphFor(ch), scale_, emboldenFor(*face_)};
+    // Controls and spaces never need another face.
+    if (src.glyph == 0 && ch > 0x20) {
+        for (const std::shared_ptr<FontFace>& linked : linkedFaces()) {
+            if (const uint32_t g = linked->glyphFor(ch)) {
+                src = {linked.get(), g, double(emHeight_) / linked->unitsPerEm(), emboldenFor(*linked)};
+                break;
+            }
+        }
+    }
+    return sources_.emplace(ch, src).first->second;
+}
+
+const FontFace* LabelFont::faceFor(char32_t ch) const
+{
+    return face_ ? source(ch).face : nullptr;
 }
 
 bool LabelFont::upright(char32_t ch) const
@@ -109,7 +150,8 @@ int32_t LabelFont::advance(char32_t ch) const
 {
     if (!face_)
         return 0;
-    return Rounding::RoundHalfAway((face_->advance(glyph(ch)) + embolden()) * scale_);
+    const Source& src = source(ch);
+    return Rounding::RoundHalfAway((src.face->advance(src.glyph) + src.embolden) * src.scale);
 }
 
 TABC LabelFont::abc(char32_t ch, bool vertical) const
@@ -122,30 +164,31 @@ TABC LabelFont::abc(char32_t ch, bool vertical) const
     if (it != cache.end())
         return it->second;
 
+    const Source& src = source(ch);
+    const double s = src.scale;
     TABC w;
     if (up) {
-        const FontFace::VerticalGlyph v = face_->vertical(ch);
-        const FontFace::Outline& o = face_->outline(v.glyph, embolden());
-        const int32_t adv = Rounding::RoundHalfAway((v.advance + embolden()) * scale_);
+        const FontFace::VerticalGlyph v = src.face->vertical(ch);
+        const FontFace::Outline& o = src.face->outline(v.glyph, src.embolden);
+        const int32_t adv = Rounding::RoundHalfAway((v.advance + src.embolden) * s);
         if (o.ink.isEmpty()) {
             w = {0, adv, 0};
         } else {
             // Along the column the pen sits on the vertical origin; the ink
             // runs from the glyph's top to its bottom.
-            w.A = floorToInt((o.ink.top() + v.originY) * scale_);
-            w.B = ceilToInt((o.ink.bottom() + v.originY) * scale_) - w.A;
+            w.A = floorToInt((o.ink.top() + v.originY) * s);
+            w.B = ceilToInt((o.ink.bottom() + v.originY) * s) - w.A;
             w.C = adv - w.A - w.B;
         }
     } else {
-        const uint32_t g = glyph(ch);
-        const int32_t adv = Rounding::RoundHalfAway((face_->advance(g) + embolden()) * scale_);
-        const FontFace::Outline& o = face_->outline(g, embolden());
-        if (g == 0 || o.ink.isEmpty()) {
+        const int32_t adv = Rounding::RoundHalfAway((src.face->advance(src.glyph) + src.embolden) * s);
+        const FontFace::Outline& o = src.face->outline(src.glyph, src.embolden);
+        if (src.glyph == 0 || o.ink.isEmpty()) {
             // No ink (a space) or no glyph: the advance is all there is.
             w = {0, adv, 0};
         } else {
-            w.A = floorToInt(o.ink.left() * scale_);
-            w.B = ceilToInt(o.ink.right() * scale_) - w.A;
+            w.A = floorToInt(o.ink.left() * s);
+            w.B = ceilToInt(o.ink.right() * s) - w.A;
             w.C = adv - w.A - w.B;
         }
     }
@@ -186,22 +229,23 @@ void LabelFont::addGlyph(QPainterPath& out, char32_t ch, QPointF origin, double 
     // The line's own frame: x along the line, y across the cell (down from
     // the cell's top), placed at the origin and turned by the angle.
     const QTransform toScreen(c, sn, -sn, c, origin.x(), origin.y());
-    const double s = scale_;
+    const Source& src = source(ch);
+    const double s = src.scale;
     const double k = syntheticItalic_ ? kItalicShear : 0.0;
     QTransform toLine;
     uint32_t g;
     if (vertical && upright(ch)) {
-        const FontFace::VerticalGlyph v = face_->vertical(ch);
+        const FontFace::VerticalGlyph v = src.face->vertical(ch);
         g = v.glyph;
         // Turned back against the column so it stands upright, centred across
         // the column, its vertical origin on the pen.
         toLine = QTransform(0, -s, s, s * k, s * v.originY, cellHeight() / 2.0 + s * v.originX);
     } else {
-        g = glyph(ch);
+        g = src.glyph;
         // Baseline at the ascent below the cell's top.
         toLine = QTransform(s, 0, -s * k, s, 0, ascent_);
     }
-    const FontFace::Outline& o = face_->outline(g, embolden());
+    const FontFace::Outline& o = src.face->outline(g, src.embolden);
     if (o.path.isEmpty())
         return;
     out.addPath((toLine * toScreen).map(o.path));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class FontCatalogue;
 
@@ -80,10 +81,22 @@ public:
     // relative to the column and are centred across it.
     void addGlyph(QPainterPath& out, char32_t ch, QPointF origin, double angle, bool vertical) const;
 
+    // The face that draws a character: the font's own, or for a character
+    // it lacks, the first face of the System substitutes that has it (the
+    // way the platform links Japanese faces to Latin ones).
+    const FontFace* faceFor(char32_t ch) const;
+
 private:
+    struct Source {
+        const FontFace* face = nullptr;
+        uint32_t glyph = 0;
+        double scale = 0;  // label units per design unit of that face
+        int embolden = 0;  // design units of that face
+    };
     void resolve(const QString& name, bool bold, bool italic, const FontCatalogue& catalogue);
-    int embolden() const;
-    uint32_t glyph(char32_t ch) const;
+    int emboldenFor(const FontFace& face) const;
+    const Source& source(char32_t ch) const;
+    const std::vector<std::shared_ptr<FontFace>>& linkedFaces() const;
 
     QString requested_;
     QString usedName_;
@@ -97,6 +110,11 @@ private:
     int32_t underlineOffset_ = 0, underlineThickness_ = 1;
     int32_t strikeOutOffset_ = 0, strikeOutThickness_ = 1;
 
+    const FontCatalogue* catalogue_ = nullptr;
+    bool bold_ = false, italic_ = false;
+    mutable bool linkedResolved_ = false;
+    mutable std::vector<std::shared_ptr<FontFace>> linked_;
+    mutable std::unordered_map<char32_t, Source> sources_;
     mutable std::unordered_map<char32_t, TABC> abcH_, abcV_;
     mutable std::unordered_map<char32_t, bool> upright_;
 };

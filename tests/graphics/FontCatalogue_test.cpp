@@ -146,6 +146,25 @@ TEST_F(FontLayer, VerticalFormsAndUprightCharacters)
     EXPECT_NEAR(sideways.boundingRect().top(), flat.boundingRect().left(), 1e-6);
 }
 
+TEST_F(FontLayer, CharactersALatinFaceLacksComeFromAJapaneseFace)
+{
+    const LabelFont latin(QStringLiteral("DejaVu Sans"), 100, false, false);
+    ASSERT_EQ(latin.family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(latin.faceFor(U'A'), latin.face());
+    const FontFace* linked = latin.faceFor(U'あ');
+    ASSERT_NE(linked, latin.face());
+    EXPECT_NE(linked->glyphFor(U'あ'), 0u);
+    EXPECT_EQ(latin.advance(U'あ'), 100) << "a full-width kana is one em wide at the font's size";
+    QPainterPath path;
+    latin.addGlyph(path, U'あ', QPointF(0, 0), 0, false);
+    ASSERT_FALSE(path.isEmpty());
+    // Drawn on the Latin font's baseline, within the cell.
+    EXPECT_GT(path.boundingRect().top(), 0);
+    EXPECT_LT(path.boundingRect().bottom(), latin.cellHeight());
+    // The Latin face has no vertical forms, so the linked kana lies sideways too.
+    EXPECT_FALSE(latin.upright(U'あ'));
+}
+
 TEST_F(FontLayer, RepaintsUseCachedOutlines)
 {
     const LabelFont font(QStringLiteral("IPAMincho"), 100, false, false);

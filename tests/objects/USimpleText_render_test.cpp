@@ -67,6 +67,7 @@ TEST(SimpleTextRender, WritesTheFourKindsAndInkFollowsTheLayout)
          TPointBasedFont::fsBold | TPointBasedFont::fsUnderline},
         {"horizontal_italic_lines.png", false, 0, 0, japanese, TRect::FromSize(50, 50, 900, 300), u"ＭＳ 明朝",
          TPointBasedFont::fsItalic | TPointBasedFont::fsUnderline | TPointBasedFont::fsStrikeOut},
+        {"horizontal_latin_font.png", false, 0, 0, japanese, TRect::FromSize(50, 50, 900, 300), u"Arial"},
     };
     const QRect canvas(0, 0, 1000, 1000);
     for (const Scene& s : scenes) {
