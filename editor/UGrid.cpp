@@ -6,6 +6,22 @@
 
 #include <cstdlib>
 
+VELMORA_PROPERTIES(TGrid, TPersistent)
+{
+    d.Bool("LineShape", &TGrid::LineShape);
+    d.Bool("Visible", &TGrid::Visible);
+    d.Integer("Size", &TGrid::Size, &TGrid::SetSize);
+    d.Bool("Enabled", &TGrid::Enabled);
+}
+
+VELMORA_PROPERTIES(TGuide, TPersistent)
+{
+    d.Bool("Visible", &TGuide::Visible);
+    d.Bool("Enabled", &TGuide::Enabled);
+    d.Integer("Count", &TGuide::Count, nullptr);
+    d.Binary("Pos", &TGuide::hasPos, &TGuide::LoadPos, [](const TGuide& g, QByteArray& out) { out = g.SavePos(); });
+}
+
 QPoint TGrid::SnapOffset(QPoint p) const
 {
     if (!Enabled)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "core/Persistent.h"
 #include "editor/UCanvas.h"
 
 #include <QPoint>
@@ -14,7 +15,8 @@
 inline constexpr int32_t kNoSnap = 2147483647;
 
 // The snap grid of a sheet, in label units.
-class TGrid {
+class TGrid : public TPersistent {
+    VELMORA_PERSISTENT(TGrid)
 public:
     bool LineShape = false;  // lines (true) or dots (false)
     bool Visible = false;
@@ -40,7 +42,8 @@ private:
 
 // Up to ten guide lines of a sheet. Slot (x, 0) with x != 0 is a vertical
 // guide at x; (0, y) with y != 0 a horizontal guide at y; (0, 0) is empty.
-class TGuide {
+class TGuide : public TPersistent {
+    VELMORA_PERSISTENT(TGuide)
 public:
     static constexpr int kCount = 10;
 
@@ -68,6 +71,7 @@ public:
     void LoadPos(const QByteArray& bytes);
 
 private:
+    bool hasPos() const { return true; }
     static bool isEmptySlot(QPoint p) { return p.x() == 0 && p.y() == 0; }
     std::array<QPoint, kCount> slots_{};
 };

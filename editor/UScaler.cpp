@@ -2,6 +2,13 @@
 
 #include "core/Rounding.h"
 
+VELMORA_PROPERTIES(TScaler, TPersistent)
+{
+    d.Integer("Scale", &TScaler::Scale, &TScaler::SetScale).Default(100);
+    d.Integer("UnitDPI", &TScaler::UnitDPI, &TScaler::SetUnitDPI);
+    d.Method("OnChange", [](const TScaler&) { return QString(); }, [](TScaler&, const QString&) {});
+}
+
 void TScaler::SetScale(int32_t scale)
 {
     if (scale == scale_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "core/Persistent.h"
 #include "editor/UCanvas.h"
 
 #include <QPoint>
@@ -11,7 +12,8 @@
 
 // Maps label units (1/UnitDPI inch; 254 per inch in the editor, so 0.1 mm)
 // to device pixels at a zoom percentage.
-class TScaler {
+class TScaler : public TPersistent {
+    VELMORA_PERSISTENT(TScaler)
 public:
     explicit TScaler(int32_t unitDpi = 254, int32_t scale = 100) : scale_(scale), unitDpi_(unitDpi) {}
 

@@ -54,5 +54,10 @@ TRect RotatedBounds(const TRect& r, int angle)
     QPolygon corners;
     for (QPoint p : {QPoint(r.Left, r.Top), QPoint(r.Right, r.Top), QPoint(r.Right, r.Bottom), QPoint(r.Left, r.Bottom)})
         corners.append(rot.Rotated(p));
+    if (angle % 90 == 0) {
+        // Still an upright rectangle: its region is exactly its box.
+        const QRect box = corners.boundingRect();
+        return TRect(box.left(), box.top(), box.left() + box.width() - 1, box.top() + box.height() - 1);
+    }
     return PolygonRegionBox(corners);
 }

@@ -1,0 +1,47 @@
+#include "cli/Verb.h"
+#include "core/UDocFile.h"
+
+namespace {
+
+void list(const cfb::Storage& storage, const QString& prefix, QString& out)
+{
+    for (const cfb::ElementStat& s : storage.children()) {
+        const QString path = prefix.isEmpty() ? s.name : prefix + QLatin1Char('\\') + s.name;
+        if (s.type == cfb::ElementType::Storage) {
+            out += QStringLiteral("storage %1  %2\n").arg(QStringLiteral("-"), 12).arg(path);
+            list(storage.openStorage(s.name, false), path, out);
+        } else {
+            out += QStringLiteral("stream  %1  %2\n").arg(s.size, 12).arg(path);
+        }
+    }
+}
+
+int run(const QStringList& args)
+{
+    if (args.isEmpty())
+        throw CliUsageError(QStringLiteral("no sub-command given"));
+    const QString& what = args.first();
+    if (what == QLatin1String("ls")) {
+        if (args.size() != 2)
+            throw CliUsageError(QStringLiteral("ls takes one file"));
+        TFileStorage file(args[1], FileMode::fmOpenRead);
+        QString out;
+        list(file.Storage(), QString(), out);
+        CliOut(out);
+        return 0;
+    }
+    if (what == QLatin1String("cat")) {
+        if (args.size() != 3)
+            throw CliUsageError(QStringLiteral("cat takes a file and a stream path"));
+        TFileStorage file(args[1], FileMode::fmOpenRead);
+        TDocStream stream(&file, FileMode::fmOpenRead, args[2]);
+        CliOutBytes(stream.Stream().readAll());
+        return 0;
+    }
+    throw CliUsageError(QStringLiteral("unknown sub-command '%1'").arg(what));
+}
+
+CliVerb verb{"storage", "storage ls FILE | storage cat FILE PATH",
+             "the storages and streams of a compound file with their sizes, or the bytes of one stream", &run};
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "core/AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath())
+{
+    // Saving through a link replaces the file it points to, not the link.
+    const QFileInfo link(target_);
+    if (link.isSymLink() && link.exists())
+        target_ = link.canonicalFilePath();
+    const QFileInfo info(target_);
+    // A dot file in the same folder: the rename stays on one file system and
+    // a leftover from a crash does not look like a document.
+    QByteArray pattern = encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        throw EAtomicFile(QStringLiteral("%1: %2").arg(target_, errnoText(errno)));
+    temporary_ = QFile::decodeName(pattern);
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (!committed_)
+        Discard();
+}
+
+void AtomicFile::Write(const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EAtomicFile(QStringLiteral("%1: %2").arg(target_, errnoText(errno)));
+        }
+        p += n;
+        left -= n;
+    }
+}
+
+void AtomicFile::Commit()
+{
+    if (committed_ || fd_ < 0)
+        throw EAtomicFile(QStringLiteral("%1: already committed").arg(target_));
+    const QByteArray targetName = encoded(target_);
+    struct stat old {};
+    mode_t mode;
+    if (::stat(targetName.constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+        // Keeps the owner where allowed (saving someone else's file as root);
+        // otherwise the file belongs to whoever saved it, as a new file would.
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+        }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
+        const int err = errno;
+        Discard();
+        throw EAtomicFile(QStringLiteral("%1: %2").arg(target_, errnoText(err)));
+    }
+    ::close(fd_);
+    fd_ = -1;
+    if (::rename(encoded(temporary_).constData(), targetName.constData()) != 0) {
+        const int err = errno;
+        Discard();
+        throw EAtomicFile(QStringLiteral("%1: %2").arg(target_, errnoText(err)));
+    }
+    committed_ = true;
+    // The rename itself must reach the disk too, or a crash could bring back
+    // the old name pointing at the old content.
+    const int dir = ::open(encoded(QFileInfo(target_).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void AtomicFile::Discard()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!committed_ && !temporary_.isEmpty()) {
+        ::unlink(encoded(temporary_).constData());
+        temporary_.clear();
+    }
+}
+
+void AtomicFile::WriteAll(const QString& target, const QByteArray& bytes)
+{
+    AtomicFile file(target);
+    file.Write(bytes);
+    file.Commit();
+}

@@ -1,0 +1,1678 @@
+#include "core/cfb/CompoundFile.h"
+
+#include "core/AtomicFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cfb {
+
+namespace {
+
+// Special sector numbers of the allocation tables.
+constexpr uint32_t MaxRegularSector = 0xFFFFFFFA;
+constexpr uint32_t DifatSector = 0xFFFFFFFC;
+constexpr uint32_t FatSector = 0xFFFFFFFD;
+constexpr uint32_t EndOfChain = 0xFFFFFFFE;
+constexpr uint32_t FreeSector = 0xFFFFFFFF;
+constexpr uint32_t NoEntry = 0xFFFFFFFF;
+
+// Streams shorter than this live in the mini stream, in 64-byte units.
+constexpr uint64_t MiniCutoff = 4096;
+constexpr uint32_t MiniUnit = 64;
+constexpr int HeaderDifatCount = 109;
+constexpr uint32_t EntrySize = 128;
+constexpr uint8_t Red = 0;
+constexpr uint8_t Black = 1;
+
+constexpr unsigned char Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+uint16_t get16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t get32(const unsigned char* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint64_t get64(const unsigned char* p) { return uint64_t(get32(p)) | (uint64_t(get32(p + 4)) << 32); }
+void put16(unsigned char* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+void put32(unsigned char* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
+void put64(unsigned char* p, uint64_t v) { put32(p, uint32_t(v)); put32(p + 4, uint32_t(v >> 32)); }
+
+[[noreturn]] void fail(uint32_t code, const QString& subject = {})
+{
+    throw EOleSysError(code, subject);
+}
+
+[[noreturn]] void corrupt()
+{
+    fail(StgResult::DocFileCorrupt);
+}
+
+// Indexes of table or directory sectors to write at the next flush. Marking
+// happens for every sector a stream touches, so it must be cheap.
+class DirtySet {
+public:
+    void insert(uint32_t index)
+    {
+        if (index >= marked_.size())
+            marked_.resize(std::max<size_t>(index + 1, marked_.size() * 2), 0);
+        if (!marked_[index]) {
+            marked_[index] = 1;
+            list_.push_back(index);
+        }
+    }
+    const std::vector<uint32_t>& indexes() const { return list_; }
+    void clear()
+    {
+        for (uint32_t i : list_)
+            marked_[i] = 0;
+        list_.clear();
+    }
+
+private:
+    std::vector<uint8_t> marked_;
+    std::vector<uint32_t> list_;
+};
+
+struct Segment {
+    uint64_t offset;
+    uint64_t length;
+};
+
+}  // namespace
+
+FileTime FileTimeNow()
+{
+    // 1601-01-01 to 1970-01-01 in milliseconds.
+    constexpr qint64 epochDelta = 11644473600000LL;
+    return FileTime(QDateTime::currentMSecsSinceEpoch() + epochDelta) * 10000u;
+}
+
+struct Node {
+    uint32_t id = NoEntry;
+    QString name;
+    ElementType type = ElementType::Stream;
+    QByteArray clsid = QByteArray(16, '\0');
+    uint32_t stateBits = 0;
+    FileTime creationTime = 0;
+    FileTime modificationTime = 0;
+    uint64_t size = 0;
+    // Regular sectors, or mini units for a stream shorter than the cutoff.
+    // Streams of a file opened for reading get theirs when first read.
+    std::vector<uint32_t> chain;
+    bool chainLoaded = true;
+    uint32_t startSector = 0xFFFFFFFE;
+    Node* parent = nullptr;
+    std::vector<Node*> children;  // in directory order
+    bool deleted = false;
+    bool treeDirty = false;
+    // Red-black tree fields, valid after a flush.
+    uint32_t left = NoEntry;
+    uint32_t right = NoEntry;
+    uint32_t child = NoEntry;
+    uint8_t color = Black;
+};
+
+bool CompoundFile::IsValidName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > MaxNameLength)
+        return false;
+    for (QChar c : name) {
+        if (c == u'/' || c == u'\\' || c == u':' || c == u'!' || c.unicode() == 0)
+            return false;
+    }
+    return true;
+}
+
+int CompoundFile::CompareNames(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t ca = a[i].toUpper().unicode();
+        const char16_t cb = b[i].toUpper().unicode();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return 0;
+}
+
+namespace {
+
+bool nodeLess(const Node* a, const Node* b)
+{
+    return CompoundFile::CompareNames(a->name, b->name) < 0;
+}
+
+}  // namespace
+
+// The shared state of one open file. Every member function expects the
+// caller to hold `mutex`.
+class FileImpl {
+public:
+    ~FileImpl();
+
+    std::mutex mutex;
+
+    // Where the bytes are.
+    int fd = -1;
+    QByteArray memory;  // for files opened from memory
+    bool inMemory = false;
+    bool writable = false;
+    bool temporary = false;
+    QString fileName;
+    std::unique_ptr<AtomicFile> aside;
+    int targetLock = -1;  // keeps other writers off the file being replaced
+
+    // Geometry.
+    uint32_t sectorShift = 9;
+    uint32_t sectorSize = 512;
+    uint16_t majorVersion = 3;
+    uint16_t minorVersion = 0x3E;
+    QByteArray headerClsid = QByteArray(16, '\0');
+
+    // Allocation.
+    std::vector<uint32_t> fat;
+    std::vector<uint8_t> fatLoaded;  // per table sector
+    std::vector<uint32_t> fatSectors;
+    std::vector<uint32_t> difatSectors;
+    uint32_t sectorCount = 0;  // sectors in use after the header
+    std::set<uint32_t> freeSectors;
+    std::vector<uint32_t> miniFat;
+    std::vector<uint32_t> miniFatChain;
+    uint32_t miniCount = 0;
+    std::set<uint32_t> freeMini;
+    // Sectors and mini units that belong to a chain already walked.
+    std::vector<uint8_t> used, usedMini;
+
+    // Directory.
+    std::vector<uint32_t> dirChain;
+    std::vector<std::shared_ptr<Node>> nodes;
+    std::set<uint32_t> freeIds;
+    std::shared_ptr<Node> root;
+
+    // What the next flush writes.
+    DirtySet dirtyFat, dirtyMiniFat, dirtyDir;
+    bool dirty = false;
+    uint64_t changes = 1;
+
+    uint32_t entriesPerSector() const { return sectorSize / 4; }
+    uint32_t dirEntriesPerSector() const { return sectorSize / EntrySize; }
+    uint64_t sectorOffset(uint32_t s) const { return (uint64_t(s) + 1) << sectorShift; }
+
+    // Raw I/O.
+    void readRaw(uint64_t offset, void* buffer, uint64_t length) const;
+    void writeRaw(uint64_t offset, const void* buffer, uint64_t length);
+
+    // Loading.
+    void load();
+    void initEmpty();
+    uint32_t fatAt(uint32_t s);
+    void loadFatSectors(size_t first, size_t last);
+    std::vector<uint32_t> walk(uint32_t start);
+    std::vector<uint32_t> walkMini(uint32_t start);
+    void ensureChain(Node* n);
+
+    // Stream data.
+    bool isMini(const Node* n) const { return n->type == ElementType::Stream && n->size < MiniCutoff; }
+    void mapRange(Node* n, uint64_t pos, uint64_t length, std::vector<Segment>& out);
+    qint64 readData(Node* n, uint64_t pos, void* buffer, qint64 count);
+    void writeData(Node* n, uint64_t pos, const void* buffer, uint64_t count);
+    void writeZeros(Node* n, uint64_t from, uint64_t to);
+    void resize(Node* n, uint64_t newSize, uint64_t zeroEnd);
+    void growChain(Node* n, bool mini, size_t units);
+    void shrinkChain(Node* n, bool mini, size_t units);
+    void freeChain(Node* n);
+
+    // Allocation.
+    std::vector<uint32_t> allocSectors(size_t count);
+    uint32_t newSectorAtEnd();
+    void setFat(uint32_t s, uint32_t v);
+    void setMiniFat(uint32_t m, uint32_t v);
+    std::vector<uint32_t> allocMini(size_t count);
+    uint32_t allocEntry();
+
+    // Directory changes.
+    void touch(const Node* n);
+    void touchStorage(Node* storage);
+    void changed() { dirty = true; ++changes; }
+    Node* find(const Node* storage, const QString& name) const;
+    void insertChild(Node* storage, Node* child);
+    void removeChild(Node* child);
+    std::shared_ptr<Node> createElement(Node* storage, const QString& name, ElementType type);
+    void destroy(Node* n);
+    int depthOf(const Node* n) const;
+
+    // Writing the tables.
+    void flush();
+    void rebuildTree(Node* storage);
+    void serializeEntry(const Node* n, unsigned char* out) const;
+    void writeHeader();
+
+    void requireWritable(bool handleWritable) const
+    {
+        if (!handleWritable || !writable)
+            fail(StgResult::AccessDenied);
+    }
+};
+
+namespace {
+
+void checkAlive(const Node* n)
+{
+    if (!n)
+        fail(StgResult::InvalidParameter);
+    if (n->deleted)
+        fail(StgResult::Reverted);
+}
+
+}  // namespace
+
+FileImpl::~FileImpl()
+{
+    if (writable && !temporary && !aside) {
+        try {
+            flush();
+        } catch (const EOleSysError&) {
+            // Nothing sensible can be done about a failure while closing.
+        }
+    }
+    aside.reset();  // an uncommitted replacement is thrown away
+    if (fd >= 0)
+        ::close(fd);
+    if (targetLock >= 0)
+        ::close(targetLock);
+}
+
+// ---------------------------------------------------------------- raw I/O
+
+void FileImpl::readRaw(uint64_t offset, void* buffer, uint64_t length) const
+{
+    auto* out = static_cast<char*>(buffer);
+    if (inMemory) {
+        const uint64_t have = uint64_t(memory.size());
+        const uint64_t n = offset < have ? std::min(length, have - offset) : 0;
+        if (n)
+            std::memcpy(out, memory.constData() + offset, n);
+        std::memset(out + n, 0, length - n);
+        return;
+    }
+    while (length > 0) {
+        const ssize_t n = ::pread(fd, out, length, off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(StgResult::ReadFault, fileName);
+        }
+        if (n == 0) {
+            // Past the end of the file: sectors allocated but not yet
+            // written, or a last sector that was stored short.
+            std::memset(out, 0, length);
+            return;
+        }
+        out += n;
+        offset += uint64_t(n);
+        length -= uint64_t(n);
+    }
+}
+
+void FileImpl::writeRaw(uint64_t offset, const void* buffer, uint64_t length)
+{
+    const auto* in = static_cast<const char*>(buffer);
+    while (length > 0) {
+        const ssize_t n = ::pwrite(fd, in, length, off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? StgResult::MediumFull : StgResult::WriteFault,
+                 fileName);
+        }
+        in += n;
+        offset += uint64_t(n);
+        length -= uint64_t(n);
+    }
+}
+
+// ---------------------------------------------------------------- loading
+
+uint32_t FileImpl::fatAt(uint32_t s)
+{
+    const size_t index = s / entriesPerSector();
+    if (!fatLoaded[index])
+        loadFatSectors(index, index + 1);
+    return fat[s];
+}
+
+void FileImpl::loadFatSectors(size_t first, size_t last)
+{
+    // Adjacent table sectors are read in one go.
+    const uint32_t eps = entriesPerSector();
+    for (size_t i = first; i < last;) {
+        if (fatLoaded[i]) {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < last && !fatLoaded[j] && fatSectors[j] == fatSectors[j - 1] + 1)
+            ++j;
+        std::vector<unsigned char> run((j - i) * sectorSize);
+        readRaw(sectorOffset(fatSectors[i]), run.data(), run.size());
+        for (size_t k = 0; k < (j - i) * eps; ++k)
+            fat[i * eps + k] = get32(run.data() + 4 * k);
+        std::fill(fatLoaded.begin() + ptrdiff_t(i), fatLoaded.begin() + ptrdiff_t(j), 1);
+        i = j;
+    }
+}
+
+void FileImpl::ensureChain(Node* n)
+{
+    if (n->chainLoaded)
+        return;
+    if (n->size > 0) {
+        if (isMini(n)) {
+            n->chain = walkMini(n->startSector);
+            if (uint64_t(n->chain.size()) * MiniUnit < n->size)
+                corrupt();
+        } else {
+            n->chain = walk(n->startSector);
+            if (uint64_t(n->chain.size()) * sectorSize < n->size)
+                corrupt();
+        }
+    }
+    n->chainLoaded = true;
+}
+
+std::vector<uint32_t> FileImpl::walk(uint32_t start)
+{
+    // Every sector belongs to at most one chain: a sector met twice is a
+    // cycle or an overlap, and either way the file cannot be trusted.
+    std::vector<uint32_t> chain;
+    for (uint32_t s = start; s != EndOfChain;) {
+        if (s >= sectorCount || used[s])
+            corrupt();
+        used[s] = 1;
+        chain.push_back(s);
+        s = fatAt(s);
+    }
+    return chain;
+}
+
+std::vector<uint32_t> FileImpl::walkMini(uint32_t start)
+{
+    std::vector<uint32_t> chain;
+    for (uint32_t m = start; m != EndOfChain;) {
+        if (m >= miniCount || m >= miniFat.size() || usedMini[m])
+            corrupt();
+        usedMini[m] = 1;
+        chain.push_back(m);
+        m = miniFat[m];
+    }
+    return chain;
+}
+
+void FileImpl::load()
+{
+    unsigned char h[512];
+    uint64_t fileSize;
+    if (inMemory) {
+        fileSize = uint64_t(memory.size());
+    } else {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            fail(StgResult::InvalidHeader, fileName);
+        fileSize = uint64_t(st.st_size);
+    }
+    if (fileSize < sizeof h)
+        fail(StgResult::InvalidHeader, fileName);
+    readRaw(0, h, sizeof h);
+    if (std::memcmp(h, Signature, sizeof Signature) != 0 || get16(h + 28) != 0xFFFE)
+        fail(StgResult::InvalidHeader, fileName);
+    headerClsid = QByteArray(reinterpret_cast<const char*>(h + 8), 16);
+    minorVersion = get16(h + 24);
+    majorVersion = get16(h + 26);
+    sectorShift = get16(h + 30);
+    if (!((majorVersion == 3 && sectorShift == 9) || (majorVersion == 4 && sectorShift == 12)))
+        fail(StgResult::InvalidHeader, fileName);
+    if (get16(h + 32) != 6 || get32(h + 56) != MiniCutoff)
+        fail(StgResult::InvalidHeader, fileName);
+    sectorSize = 1u << sectorShift;
+    if (fileSize < sectorSize)
+        fail(StgResult::InvalidHeader, fileName);
+
+    const uint32_t numFat = get32(h + 44);
+    const uint32_t firstDir = get32(h + 48);
+    const uint32_t firstMiniFat = get32(h + 60);
+    const uint32_t firstDifat = get32(h + 68);
+    const uint32_t numDifat = get32(h + 72);
+    const uint32_t eps = entriesPerSector();
+
+    const uint64_t fileSectors64 = (fileSize - sectorSize + sectorSize - 1) / sectorSize;
+    if (fileSectors64 > MaxRegularSector)
+        fail(StgResult::DocFileTooLarge, fileName);
+    const auto fileSectors = uint32_t(fileSectors64);
+    // Every count is checked against the sectors the file really has before
+    // anything is allocated by it.
+    if (numFat == 0 || numFat > fileSectors || numDifat > fileSectors)
+        corrupt();
+    used.assign(fileSectors, 0);
+
+    // The list of allocation-table sectors: 109 in the header, the rest in a
+    // chain of list sectors.
+    fatSectors.reserve(numFat);
+    for (int i = 0; i < HeaderDifatCount && fatSectors.size() < numFat; ++i)
+        fatSectors.push_back(get32(h + 76 + 4 * i));
+    std::vector<unsigned char> buf(sectorSize);
+    uint32_t next = firstDifat;
+    for (uint32_t d = 0; d < numDifat && fatSectors.size() < numFat; ++d) {
+        if (next >= fileSectors || used[next])
+            corrupt();
+        used[next] = 1;
+        difatSectors.push_back(next);
+        readRaw(sectorOffset(next), buf.data(), sectorSize);
+        for (uint32_t i = 0; i + 1 < eps && fatSectors.size() < numFat; ++i)
+            fatSectors.push_back(get32(buf.data() + 4 * i));
+        next = get32(buf.data() + 4 * (eps - 1));
+    }
+    if (fatSectors.size() != numFat)
+        corrupt();
+    for (uint32_t s : fatSectors) {
+        if (s >= fileSectors || used[s])
+            corrupt();
+        used[s] = 1;
+    }
+
+    // The allocation table: all of it for writing, otherwise each sector
+    // when a chain first needs it, so that opening a large file to read a
+    // few streams stays cheap.
+    fat.assign(size_t(numFat) * eps, FreeSector);
+    fatLoaded.assign(numFat, 0);
+    if (writable)
+        loadFatSectors(0, numFat);
+    sectorCount = uint32_t(std::min<uint64_t>(fileSectors, fat.size()));
+
+    // Directory.
+    dirChain = walk(firstDir);
+    if (dirChain.empty())
+        corrupt();
+    const uint32_t epd = dirEntriesPerSector();
+    const size_t entryCount = dirChain.size() * epd;
+    std::vector<unsigned char> dir(dirChain.size() * sectorSize);
+    for (size_t i = 0; i < dirChain.size(); ++i)
+        readRaw(sectorOffset(dirChain[i]), dir.data() + i * sectorSize, sectorSize);
+
+    // Mini allocation table.
+    if (firstMiniFat != EndOfChain)
+        miniFatChain = walk(firstMiniFat);
+    miniFat.resize(miniFatChain.size() * eps);
+    for (size_t i = 0; i < miniFatChain.size(); ++i) {
+        readRaw(sectorOffset(miniFatChain[i]), buf.data(), sectorSize);
+        for (uint32_t k = 0; k < eps; ++k)
+            miniFat[i * eps + k] = get32(buf.data() + 4 * k);
+    }
+
+    auto entry = [&](uint32_t id) { return dir.data() + size_t(id) * EntrySize; };
+    auto makeNode = [&](uint32_t id) {
+        const unsigned char* e = entry(id);
+        auto n = std::make_shared<Node>();
+        n->id = id;
+        const uint16_t nameBytes = get16(e + 64);
+        if (nameBytes < 2 || nameBytes > 64 || nameBytes % 2)
+            corrupt();
+        QString name;
+        for (int i = 0; i < nameBytes / 2 - 1; ++i) {
+            const char16_t c = get16(e + 2 * i);
+            if (!c)
+                break;
+            name.append(QChar(c));
+        }
+        n->name = name;
+        n->clsid = QByteArray(reinterpret_cast<const char*>(e + 80), 16);
+        n->stateBits = get32(e + 96);
+        n->creationTime = get64(e + 100);
+        n->modificationTime = get64(e + 108);
+        n->size = majorVersion == 3 ? get32(e + 120) : get64(e + 120);
+        return n;
+    };
+
+    // Root entry and the mini stream it carries.
+    if (dir[66] != uint8_t(ElementType::Root))
+        corrupt();
+    nodes.assign(entryCount, nullptr);
+    root = makeNode(0);
+    root->type = ElementType::Root;
+    nodes[0] = root;
+    root->chain = walk(get32(entry(0) + 116));
+    if (root->size > uint64_t(root->chain.size()) * sectorSize)
+        corrupt();
+    miniCount = uint32_t((root->size + MiniUnit - 1) / MiniUnit);
+    usedMini.assign(miniCount, 0);
+
+    // The tree of every storage, walked without recursion; an entry reached
+    // twice means a cycle.
+    std::vector<uint8_t> seen(entryCount, 0);
+    seen[0] = 1;
+    struct Pending {
+        uint32_t id;
+        Node* parent;
+        int depth;
+    };
+    std::vector<Pending> stack{{get32(entry(0) + 76), root.get(), 1}};
+    std::vector<Node*> storages{root.get()};
+    while (!stack.empty()) {
+        const Pending p = stack.back();
+        stack.pop_back();
+        if (p.id == NoEntry)
+            continue;
+        if (p.id >= entryCount || seen[p.id] || p.depth > CompoundFile::MaxDepth)
+            corrupt();
+        seen[p.id] = 1;
+        const unsigned char* e = entry(p.id);
+        const uint8_t type = e[66];
+        if (type != uint8_t(ElementType::Storage) && type != uint8_t(ElementType::Stream))
+            corrupt();
+        auto n = makeNode(p.id);
+        n->type = ElementType(type);
+        n->parent = p.parent;
+        p.parent->children.push_back(n.get());
+        nodes[p.id] = n;
+        stack.push_back({get32(e + 68), p.parent, p.depth});
+        stack.push_back({get32(e + 72), p.parent, p.depth});
+        if (n->type == ElementType::Storage) {
+            n->size = 0;
+            stack.push_back({get32(e + 76), n.get(), p.depth + 1});
+            storages.push_back(n.get());
+        } else if (n->size > 0) {
+            if (n->size > fileSize)
+                corrupt();
+            n->startSector = get32(e + 116);
+            n->chainLoaded = false;
+            if (writable)
+                ensureChain(n.get());
+        }
+    }
+    for (Node* s : storages) {
+        std::sort(s->children.begin(), s->children.end(), nodeLess);
+        for (size_t i = 1; i < s->children.size(); ++i) {
+            if (CompoundFile::CompareNames(s->children[i - 1]->name, s->children[i]->name) == 0)
+                corrupt();
+        }
+    }
+
+    if (writable) {
+        for (uint32_t s = 0; s < sectorCount; ++s) {
+            if (fat[s] == FreeSector && !used[s])
+                freeSectors.insert(s);
+        }
+        for (uint32_t m = 0; m < miniCount && m < miniFat.size(); ++m) {
+            if (miniFat[m] == FreeSector && !usedMini[m])
+                freeMini.insert(m);
+        }
+        for (uint32_t id = 0; id < entryCount; ++id) {
+            if (!nodes[id])
+                freeIds.insert(id);
+        }
+        // Entries that were in the file but not in the tree are written as
+        // empty ones at the next flush.
+        for (uint32_t id = 0; id < entryCount; ++id) {
+            if (!nodes[id] && entry(id)[66] != 0)
+                dirtyDir.insert(id / epd);
+        }
+    }
+}
+
+void FileImpl::initEmpty()
+{
+    sectorShift = 9;
+    sectorSize = 512;
+    majorVersion = 3;
+    minorVersion = 0x3E;
+    root = std::make_shared<Node>();
+    root->id = 0;
+    root->name = QStringLiteral("Root Entry");
+    root->type = ElementType::Root;
+    nodes.clear();
+    // The first directory sector; the id 0 goes to the root.
+    const uint32_t s = newSectorAtEnd();
+    dirChain.push_back(s);
+    setFat(s, EndOfChain);
+    nodes.assign(dirEntriesPerSector(), nullptr);
+    nodes[0] = root;
+    for (uint32_t id = 1; id < dirEntriesPerSector(); ++id)
+        freeIds.insert(id);
+    dirtyDir.insert(0);
+    root->treeDirty = true;
+    dirty = true;
+}
+
+// ---------------------------------------------------------------- allocation
+
+void FileImpl::setFat(uint32_t s, uint32_t v)
+{
+    fat[s] = v;
+    dirtyFat.insert(s / entriesPerSector());
+}
+
+void FileImpl::setMiniFat(uint32_t m, uint32_t v)
+{
+    miniFat[m] = v;
+    dirtyMiniFat.insert(m / entriesPerSector());
+}
+
+uint32_t FileImpl::newSectorAtEnd()
+{
+    if (sectorCount >= MaxRegularSector - 2 * entriesPerSector())
+        fail(StgResult::DocFileTooLarge, fileName);
+    const uint32_t s = sectorCount++;
+    // The tables must cover every sector, including their own.
+    const uint32_t eps = entriesPerSector();
+    std::vector<std::pair<uint32_t, uint32_t>> marks;
+    for (;;) {
+        if (fat.size() < sectorCount) {
+            const uint32_t f = sectorCount++;
+            fatSectors.push_back(f);
+            fat.resize(fat.size() + eps, FreeSector);
+            dirtyFat.insert(uint32_t(fatSectors.size() - 1));
+            marks.emplace_back(f, FatSector);
+            continue;
+        }
+        if (fatSectors.size() > HeaderDifatCount + difatSectors.size() * (eps - 1)) {
+            const uint32_t d = sectorCount++;
+            difatSectors.push_back(d);
+            marks.emplace_back(d, DifatSector);
+            continue;
+        }
+        break;
+    }
+    for (const auto& [sector, value] : marks)
+        setFat(sector, value);
+    return s;
+}
+
+std::vector<uint32_t> FileImpl::allocSectors(size_t count)
+{
+    std::vector<uint32_t> out;
+    out.reserve(count);
+    while (out.size() < count && !freeSectors.empty()) {
+        out.push_back(*freeSectors.begin());
+        freeSectors.erase(freeSectors.begin());
+    }
+    while (out.size() < count)
+        out.push_back(newSectorAtEnd());
+    return out;
+}
+
+std::vector<uint32_t> FileImpl::allocMini(size_t count)
+{
+    std::vector<uint32_t> out;
+    out.reserve(count);
+    while (out.size() < count && !freeMini.empty()) {
+        out.push_back(*freeMini.begin());
+        freeMini.erase(freeMini.begin());
+    }
+    const uint32_t eps = entriesPerSector();
+    while (out.size() < count) {
+        const uint32_t m = miniCount++;
+        // The mini stream is the root's data in regular sectors.
+        const uint64_t rootBytes = uint64_t(miniCount) * MiniUnit;
+        const size_t rootUnits = size_t((rootBytes + sectorSize - 1) / sectorSize);
+        if (root->chain.size() < rootUnits)
+            growChain(root.get(), false, rootUnits - root->chain.size());
+        root->size = rootBytes;
+        touch(root.get());
+        while (miniFat.size() <= m) {
+            const uint32_t s = allocSectors(1).front();
+            if (!miniFatChain.empty())
+                setFat(miniFatChain.back(), s);
+            setFat(s, EndOfChain);
+            miniFatChain.push_back(s);
+            miniFat.resize(miniFat.size() + eps, FreeSector);
+            dirtyMiniFat.insert(uint32_t(miniFatChain.size() - 1));
+        }
+        out.push_back(m);
+    }
+    return out;
+}
+
+uint32_t FileImpl::allocEntry()
+{
+    if (freeIds.empty()) {
+        const uint32_t s = allocSectors(1).front();
+        setFat(dirChain.back(), s);
+        setFat(s, EndOfChain);
+        dirChain.push_back(s);
+        const uint32_t first = uint32_t(nodes.size());
+        nodes.resize(nodes.size() + dirEntriesPerSector());
+        for (uint32_t id = first; id < nodes.size(); ++id)
+            freeIds.insert(id);
+        dirtyDir.insert(uint32_t(dirChain.size() - 1));
+    }
+    const uint32_t id = *freeIds.begin();
+    freeIds.erase(freeIds.begin());
+    return id;
+}
+
+void FileImpl::growChain(Node* n, bool mini, size_t units)
+{
+    const std::vector<uint32_t> added = mini ? allocMini(units) : allocSectors(units);
+    auto link = [&](uint32_t from, uint32_t to) { mini ? setMiniFat(from, to) : setFat(from, to); };
+    if (!n->chain.empty())
+        link(n->chain.back(), added.front());
+    for (size_t i = 0; i + 1 < added.size(); ++i)
+        link(added[i], added[i + 1]);
+    link(added.back(), EndOfChain);
+    n->chain.insert(n->chain.end(), added.begin(), added.end());
+}
+
+void FileImpl::shrinkChain(Node* n, bool mini, size_t units)
+{
+    for (size_t i = units; i < n->chain.size(); ++i) {
+        const uint32_t u = n->chain[i];
+        if (mini) {
+            setMiniFat(u, FreeSector);
+            freeMini.insert(u);
+        } else {
+            setFat(u, FreeSector);
+            freeSectors.insert(u);
+        }
+    }
+    n->chain.resize(units);
+    if (units > 0)
+        mini ? setMiniFat(n->chain.back(), EndOfChain) : setFat(n->chain.back(), EndOfChain);
+}
+
+void FileImpl::freeChain(Node* n)
+{
+    shrinkChain(n, isMini(n), 0);
+}
+
+// ---------------------------------------------------------------- stream data
+
+void FileImpl::mapRange(Node* n, uint64_t pos, uint64_t length, std::vector<Segment>& out)
+{
+    ensureChain(n);
+    const bool mini = isMini(n);
+    const uint64_t unit = mini ? MiniUnit : sectorSize;
+    while (length > 0) {
+        const uint64_t index = pos / unit;
+        const uint64_t within = pos % unit;
+        const uint64_t len = std::min(unit - within, length);
+        uint64_t offset;
+        if (!mini) {
+            offset = sectorOffset(n->chain[index]) + within;
+        } else {
+            const uint64_t rootPos = uint64_t(n->chain[index]) * MiniUnit + within;
+            offset = sectorOffset(root->chain[rootPos / sectorSize]) + rootPos % sectorSize;
+        }
+        if (!out.empty() && out.back().offset + out.back().length == offset)
+            out.back().length += len;
+        else
+            out.push_back({offset, len});
+        pos += len;
+        length -= len;
+    }
+}
+
+qint64 FileImpl::readData(Node* n, uint64_t pos, void* buffer, qint64 count)
+{
+    if (count <= 0 || pos >= n->size)
+        return 0;
+    const uint64_t length = std::min<uint64_t>(uint64_t(count), n->size - pos);
+    std::vector<Segment> segments;
+    mapRange(n, pos, length, segments);
+    auto* out = static_cast<char*>(buffer);
+    for (const Segment& s : segments) {
+        readRaw(s.offset, out, s.length);
+        out += s.length;
+    }
+    return qint64(length);
+}
+
+void FileImpl::writeData(Node* n, uint64_t pos, const void* buffer, uint64_t count)
+{
+    if (count == 0)
+        return;
+    if (pos + count < pos)
+        fail(StgResult::InvalidParameter, n->name);
+    if (pos + count > n->size)
+        resize(n, pos + count, pos);
+    std::vector<Segment> segments;
+    mapRange(n, pos, count, segments);
+    const auto* in = static_cast<const char*>(buffer);
+    for (const Segment& s : segments) {
+        writeRaw(s.offset, in, s.length);
+        in += s.length;
+    }
+}
+
+void FileImpl::writeZeros(Node* n, uint64_t from, uint64_t to)
+{
+    static const std::vector<char> zeros(64 * 1024, 0);
+    while (from < to) {
+        const uint64_t len = std::min<uint64_t>(to - from, zeros.size());
+        std::vector<Segment> segments;
+        mapRange(n, from, len, segments);
+        for (const Segment& s : segments)
+            writeRaw(s.offset, zeros.data(), s.length);
+        from += len;
+    }
+}
+
+void FileImpl::resize(Node* n, uint64_t newSize, uint64_t zeroEnd)
+{
+    const uint64_t oldSize = n->size;
+    if (newSize == oldSize)
+        return;
+    if ((majorVersion == 3 && newSize > 0xFFFFFFFFu) || (newSize >> sectorShift) >= MaxRegularSector)
+        fail(StgResult::DocFileTooLarge, n->name);
+    const bool oldMini = isMini(n);
+    const bool newMini = newSize < MiniCutoff;
+    zeroEnd = std::min(zeroEnd, newSize);
+    if (oldMini != newMini) {
+        // Crossing the cutoff moves the data between the mini stream and
+        // regular sectors; it is never more than the cutoff.
+        const uint64_t keep = std::min(oldSize, newSize);
+        std::vector<char> data(keep);
+        readData(n, 0, data.data(), qint64(keep));
+        freeChain(n);
+        n->size = newSize;
+        const uint64_t unit = newMini ? MiniUnit : sectorSize;
+        const size_t units = size_t((newSize + unit - 1) / unit);
+        if (units)
+            growChain(n, newMini, units);
+        std::vector<Segment> segments;
+        mapRange(n, 0, keep, segments);
+        const char* in = data.data();
+        for (const Segment& s : segments) {
+            writeRaw(s.offset, in, s.length);
+            in += s.length;
+        }
+        if (zeroEnd > keep)
+            writeZeros(n, keep, zeroEnd);
+    } else {
+        const uint64_t unit = newMini ? MiniUnit : sectorSize;
+        const size_t units = size_t((newSize + unit - 1) / unit);
+        if (units > n->chain.size())
+            growChain(n, newMini, units - n->chain.size());
+        else if (units < n->chain.size())
+            shrinkChain(n, newMini, units);
+        n->size = newSize;
+        // Bytes past the old end may hold data of an earlier, longer life of
+        // the stream or of another stream: a grown stream reads as zeros.
+        if (zeroEnd > oldSize)
+            writeZeros(n, oldSize, zeroEnd);
+    }
+    touch(n);
+}
+
+// ---------------------------------------------------------------- directory
+
+void FileImpl::touch(const Node* n)
+{
+    dirtyDir.insert(n->id / dirEntriesPerSector());
+    changed();
+}
+
+void FileImpl::touchStorage(Node* storage)
+{
+    if (storage->type == ElementType::Storage) {
+        storage->modificationTime = FileTimeNow();
+        touch(storage);
+    } else {
+        changed();
+    }
+}
+
+Node* FileImpl::find(const Node* storage, const QString& name) const
+{
+    const auto& c = storage->children;
+    auto it = std::lower_bound(c.begin(), c.end(), name,
+                               [](const Node* a, const QString& b) { return CompoundFile::CompareNames(a->name, b) < 0; });
+    if (it != c.end() && CompoundFile::CompareNames((*it)->name, name) == 0)
+        return *it;
+    return nullptr;
+}
+
+void FileImpl::insertChild(Node* storage, Node* child)
+{
+    auto& c = storage->children;
+    c.insert(std::upper_bound(c.begin(), c.end(), child, nodeLess), child);
+    child->parent = storage;
+    storage->treeDirty = true;
+    touchStorage(storage);
+}
+
+void FileImpl::removeChild(Node* child)
+{
+    Node* storage = child->parent;
+    auto& c = storage->children;
+    c.erase(std::find(c.begin(), c.end(), child));
+    child->parent = nullptr;
+    storage->treeDirty = true;
+    touchStorage(storage);
+}
+
+int FileImpl::depthOf(const Node* n) const
+{
+    int depth = 0;
+    for (; n->parent; n = n->parent)
+        ++depth;
+    return depth;
+}
+
+std::shared_ptr<Node> FileImpl::createElement(Node* storage, const QString& name, ElementType type)
+{
+    if (!CompoundFile::IsValidName(name))
+        fail(StgResult::InvalidName, name);
+    if (type == ElementType::Storage && depthOf(storage) + 1 > CompoundFile::MaxDepth)
+        fail(StgResult::InvalidFunction, name);
+    if (Node* existing = find(storage, name))
+        destroy(existing);
+    auto n = std::make_shared<Node>();
+    n->id = allocEntry();
+    n->name = name;
+    n->type = type;
+    if (type == ElementType::Storage)
+        n->creationTime = n->modificationTime = FileTimeNow();
+    nodes[n->id] = n;
+    insertChild(storage, n.get());
+    touch(n.get());
+    return n;
+}
+
+void FileImpl::destroy(Node* top)
+{
+    removeChild(top);
+    std::vector<Node*> pending{top};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        if (n->type == ElementType::Stream)
+            freeChain(n);
+        for (Node* c : n->children)
+            pending.push_back(c);
+        n->children.clear();
+        n->deleted = true;
+        dirtyDir.insert(n->id / dirEntriesPerSector());
+        freeIds.insert(n->id);
+        nodes[n->id].reset();  // handles may keep the node object alive
+    }
+    changed();
+}
+
+// ---------------------------------------------------------------- flushing
+
+void FileImpl::rebuildTree(Node* storage)
+{
+    // A balanced tree built from the sorted children: every level full but
+    // the last, whose nodes are red. All paths then carry the same number of
+    // black nodes and no red node has a red child.
+    const auto& c = storage->children;
+    const size_t n = c.size();
+    int fullLevels = 0;
+    while ((size_t(2) << fullLevels) - 1 <= n)
+        ++fullLevels;
+    struct Builder {
+        const std::vector<Node*>& c;
+        int fullLevels;
+        FileImpl* file;
+        uint32_t build(ptrdiff_t lo, ptrdiff_t hi, int depth)
+        {
+            if (lo > hi)
+                return NoEntry;
+            const ptrdiff_t mid = lo + (hi - lo) / 2;
+            Node* node = c[size_t(mid)];
+            node->left = build(lo, mid - 1, depth + 1);
+            node->right = build(mid + 1, hi, depth + 1);
+            node->color = depth >= fullLevels ? Red : Black;
+            file->dirtyDir.insert(node->id / file->dirEntriesPerSector());
+            return node->id;
+        }
+    } builder{c, fullLevels, this};
+    storage->child = builder.build(0, ptrdiff_t(n) - 1, 0);
+    storage->treeDirty = false;
+    dirtyDir.insert(storage->id / dirEntriesPerSector());
+}
+
+void FileImpl::serializeEntry(const Node* n, unsigned char* e) const
+{
+    std::memset(e, 0, EntrySize);
+    put32(e + 68, NoEntry);
+    put32(e + 72, NoEntry);
+    put32(e + 76, NoEntry);
+    if (!n)
+        return;
+    const int len = int(std::min<qsizetype>(n->name.size(), 31));
+    for (int i = 0; i < len; ++i)
+        put16(e + 2 * i, n->name[i].unicode());
+    put16(e + 64, uint16_t((len + 1) * 2));
+    e[66] = uint8_t(n->type);
+    e[67] = n->type == ElementType::Root ? Black : n->color;
+    put32(e + 68, n->left);
+    put32(e + 72, n->right);
+    put32(e + 76, n->type == ElementType::Stream ? NoEntry : n->child);
+    std::memcpy(e + 80, n->clsid.constData(), 16);
+    put32(e + 96, n->stateBits);
+    if (n->type == ElementType::Storage) {
+        put64(e + 100, n->creationTime);
+        put64(e + 108, n->modificationTime);
+    } else if (n->type == ElementType::Root) {
+        put64(e + 100, 0);
+        put64(e + 108, n->modificationTime);
+    }
+    put32(e + 116, n->chain.empty() || (n->type == ElementType::Stream && n->size == 0) ? EndOfChain : n->chain.front());
+    if (majorVersion == 3)
+        put32(e + 120, uint32_t(n->size));
+    else
+        put64(e + 120, n->size);
+}
+
+void FileImpl::writeHeader()
+{
+    std::vector<unsigned char> h(sectorSize, 0);
+    std::memcpy(h.data(), Signature, sizeof Signature);
+    std::memcpy(h.data() + 8, headerClsid.constData(), 16);
+    put16(h.data() + 24, minorVersion);
+    put16(h.data() + 26, majorVersion);
+    put16(h.data() + 28, 0xFFFE);
+    put16(h.data() + 30, uint16_t(sectorShift));
+    put16(h.data() + 32, 6);
+    put32(h.data() + 40, majorVersion == 3 ? 0 : uint32_t(dirChain.size()));
+    put32(h.data() + 44, uint32_t(fatSectors.size()));
+    put32(h.data() + 48, dirChain.front());
+    put32(h.data() + 52, 0);
+    put32(h.data() + 56, uint32_t(MiniCutoff));
+    put32(h.data() + 60, miniFatChain.empty() ? EndOfChain : miniFatChain.front());
+    put32(h.data() + 64, uint32_t(miniFatChain.size()));
+    put32(h.data() + 68, difatSectors.empty() ? EndOfChain : difatSectors.front());
+    put32(h.data() + 72, uint32_t(difatSectors.size()));
+    for (int i = 0; i < HeaderDifatCount; ++i)
+        put32(h.data() + 76 + 4 * i, size_t(i) < fatSectors.size() ? fatSectors[size_t(i)] : FreeSector);
+    writeRaw(0, h.data(), h.size());
+}
+
+void FileImpl::flush()
+{
+    if (!writable || !dirty)
+        return;
+    for (const auto& n : nodes) {
+        if (n && n->treeDirty)
+            rebuildTree(n.get());
+    }
+    const uint32_t eps = entriesPerSector();
+    const uint32_t epd = dirEntriesPerSector();
+    std::vector<unsigned char> buf(sectorSize);
+    for (uint32_t i : dirtyDir.indexes()) {
+        for (uint32_t k = 0; k < epd; ++k)
+            serializeEntry(nodes[size_t(i) * epd + k].get(), buf.data() + k * EntrySize);
+        writeRaw(sectorOffset(dirChain[i]), buf.data(), sectorSize);
+    }
+    for (uint32_t i : dirtyMiniFat.indexes()) {
+        for (uint32_t k = 0; k < eps; ++k)
+            put32(buf.data() + 4 * k, miniFat[size_t(i) * eps + k]);
+        writeRaw(sectorOffset(miniFatChain[i]), buf.data(), sectorSize);
+    }
+    for (uint32_t i : dirtyFat.indexes()) {
+        for (uint32_t k = 0; k < eps; ++k)
+            put32(buf.data() + 4 * k, fat[size_t(i) * eps + k]);
+        writeRaw(sectorOffset(fatSectors[i]), buf.data(), sectorSize);
+    }
+    for (size_t d = 0; d < difatSectors.size(); ++d) {
+        for (uint32_t k = 0; k + 1 < eps; ++k) {
+            const size_t index = HeaderDifatCount + d * (eps - 1) + k;
+            put32(buf.data() + 4 * k, index < fatSectors.size() ? fatSectors[index] : FreeSector);
+        }
+        put32(buf.data() + 4 * (eps - 1), d + 1 < difatSectors.size() ? difatSectors[d + 1] : EndOfChain);
+        writeRaw(sectorOffset(difatSectors[d]), buf.data(), sectorSize);
+    }
+    writeHeader();
+    // Readers expect whole sectors up to the last one in use.
+    const uint64_t length = sectorOffset(sectorCount);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && uint64_t(st.st_size) < length && ::ftruncate(fd, off_t(length)) != 0)
+        fail(StgResult::MediumFull, fileName);
+    dirtyDir.clear();
+    dirtyMiniFat.clear();
+    dirtyFat.clear();
+    dirty = false;
+}
+
+// ---------------------------------------------------------------- handles
+
+namespace {
+
+ElementStat statOf(const Node* n)
+{
+    ElementStat s;
+    s.name = n->name;
+    s.type = n->type;
+    s.size = n->type == ElementType::Stream ? n->size : 0;
+    s.creationTime = n->creationTime;
+    s.modificationTime = n->modificationTime;
+    s.clsid = n->clsid;
+    s.stateBits = n->stateBits;
+    return s;
+}
+
+}  // namespace
+
+bool Storage::isAlive() const
+{
+    if (!node_)
+        return false;
+    std::lock_guard lock(file_->mutex);
+    return !node_->deleted;
+}
+
+bool Storage::isChildOf(const Storage& parent, const QString& name) const
+{
+    if (!node_ || !parent.node_ || file_ != parent.file_)
+        return false;
+    std::lock_guard lock(file_->mutex);
+    return !node_->deleted && node_->parent == parent.node_.get() && CompoundFile::CompareNames(node_->name, name) == 0;
+}
+
+ElementStat Storage::stat() const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    return statOf(node_.get());
+}
+
+std::vector<ElementStat> Storage::children() const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    std::vector<ElementStat> out;
+    out.reserve(node_->children.size());
+    for (const Node* c : node_->children)
+        out.push_back(statOf(c));
+    return out;
+}
+
+bool Storage::hasElement(const QString& name) const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    return file_->find(node_.get(), name) != nullptr;
+}
+
+Storage Storage::openStorage(const QString& name, bool writable) const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    if (writable && !file_->writable)
+        fail(StgResult::AccessDenied, name);
+    Node* n = file_->find(node_.get(), name);
+    if (!n || n->type != ElementType::Storage)
+        fail(StgResult::FileNotFound, name);
+    return Storage(file_, file_->nodes[n->id], writable);
+}
+
+Storage Storage::createStorage(const QString& name) const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    file_->requireWritable(writable_);
+    return Storage(file_, file_->createElement(node_.get(), name, ElementType::Storage), true);
+}
+
+Stream Storage::openStream(const QString& name, bool writable) const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    if (writable && !file_->writable)
+        fail(StgResult::AccessDenied, name);
+    Node* n = file_->find(node_.get(), name);
+    if (!n || n->type != ElementType::Stream)
+        fail(StgResult::FileNotFound, name);
+    return Stream(file_, file_->nodes[n->id], writable);
+}
+
+Stream Storage::createStream(const QString& name) const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    file_->requireWritable(writable_);
+    return Stream(file_, file_->createElement(node_.get(), name, ElementType::Stream), true);
+}
+
+void Storage::destroyElement(const QString& name) const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    file_->requireWritable(writable_);
+    Node* n = file_->find(node_.get(), name);
+    if (!n)
+        fail(StgResult::FileNotFound, name);
+    file_->destroy(n);
+}
+
+void Storage::renameElement(const QString& oldName, const QString& newName) const
+{
+    moveElementTo(oldName, *this, newName);
+}
+
+namespace {
+
+bool isWithin(const Node* n, const Node* ancestor)
+{
+    for (; n; n = n->parent) {
+        if (n == ancestor)
+            return true;
+    }
+    return false;
+}
+
+int subtreeHeight(const Node* top)
+{
+    int height = 0;
+    std::vector<std::pair<const Node*, int>> pending{{top, 0}};
+    while (!pending.empty()) {
+        auto [n, h] = pending.back();
+        pending.pop_back();
+        height = std::max(height, h);
+        for (const Node* c : n->children)
+            pending.push_back({c, h + 1});
+    }
+    return height;
+}
+
+}  // namespace
+
+namespace {
+
+void copyStream(FileImpl* src, Node* from, FileImpl* dst, Node* to)
+{
+    dst->resize(to, from->size, 0);
+    std::vector<char> buffer(size_t(std::min<uint64_t>(from->size, 1 << 20)));
+    for (uint64_t pos = 0; pos < from->size;) {
+        const qint64 n = src->readData(from, pos, buffer.data(), qint64(buffer.size()));
+        if (n <= 0)
+            fail(StgResult::ReadFault, from->name);
+        dst->writeData(to, pos, buffer.data(), uint64_t(n));
+        pos += uint64_t(n);
+    }
+}
+
+void copyChildren(FileImpl* src, const Node* from, FileImpl* dst, Node* to);
+
+void copyElement(FileImpl* src, Node* c, FileImpl* dst, Node* to, const QString& name)
+{
+    auto made = dst->createElement(to, name, c->type);
+    made->clsid = c->clsid;
+    made->stateBits = c->stateBits;
+    if (c->type == ElementType::Stream) {
+        copyStream(src, c, dst, made.get());
+    } else {
+        copyChildren(src, c, dst, made.get());
+        // Copies keep the times of what they copy.
+        made->creationTime = c->creationTime;
+        made->modificationTime = c->modificationTime;
+        dst->touch(made.get());
+    }
+}
+
+void copyChildren(FileImpl* src, const Node* from, FileImpl* dst, Node* to)
+{
+    for (Node* c : from->children)
+        copyElement(src, c, dst, to, c->name);
+}
+
+}  // namespace
+
+void Storage::moveElementTo(const QString& name, const Storage& destination, const QString& newName) const
+{
+    if (destination.isNull())
+        fail(StgResult::InvalidParameter);
+    if (destination.file_ != file_) {
+        // Across files a move is a copy followed by the removal of the original.
+        std::scoped_lock lock(file_->mutex, destination.file_->mutex);
+        checkAlive(node_.get());
+        checkAlive(destination.node_.get());
+        file_->requireWritable(writable_);
+        destination.file_->requireWritable(destination.writable_);
+        if (!CompoundFile::IsValidName(newName))
+            fail(StgResult::InvalidName, newName);
+        Node* n = file_->find(node_.get(), name);
+        if (!n)
+            fail(StgResult::FileNotFound, name);
+        if (destination.file_->find(destination.node_.get(), newName))
+            fail(StgResult::FileAlreadyExists, newName);
+        copyElement(file_.get(), n, destination.file_.get(), destination.node_.get(), newName);
+        file_->destroy(n);
+        return;
+    }
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    checkAlive(destination.node_.get());
+    file_->requireWritable(writable_);
+    file_->requireWritable(destination.writable_);
+    if (!CompoundFile::IsValidName(newName))
+        fail(StgResult::InvalidName, newName);
+    Node* n = file_->find(node_.get(), name);
+    if (!n)
+        fail(StgResult::FileNotFound, name);
+    Node* target = destination.node_.get();
+    if (isWithin(target, n))
+        fail(StgResult::AccessDenied, name);
+    Node* existing = file_->find(target, newName);
+    if (existing && existing != n)
+        fail(StgResult::FileAlreadyExists, newName);
+    if (n->type == ElementType::Storage && file_->depthOf(target) + 1 + subtreeHeight(n) > CompoundFile::MaxDepth)
+        fail(StgResult::InvalidFunction, name);
+    file_->removeChild(n);
+    n->name = newName;
+    file_->insertChild(target, n);
+    file_->touch(n);
+}
+
+
+void Storage::copyTo(const Storage& destination) const
+{
+    if (destination.isNull())
+        fail(StgResult::InvalidParameter);
+    auto run = [&] {
+        checkAlive(node_.get());
+        checkAlive(destination.node_.get());
+        destination.file_->requireWritable(destination.writable_);
+        if (file_ == destination.file_ &&
+            (isWithin(destination.node_.get(), node_.get()) || isWithin(node_.get(), destination.node_.get())))
+            fail(StgResult::AccessDenied, node_->name);
+        destination.node_->clsid = node_->clsid;
+        destination.file_->touch(destination.node_.get());
+        copyChildren(file_.get(), node_.get(), destination.file_.get(), destination.node_.get());
+    };
+    if (file_ == destination.file_) {
+        std::lock_guard lock(file_->mutex);
+        run();
+    } else {
+        std::scoped_lock lock(file_->mutex, destination.file_->mutex);
+        run();
+    }
+}
+
+void Storage::setClass(const QByteArray& clsid) const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    file_->requireWritable(writable_);
+    if (clsid.size() != 16)
+        fail(StgResult::InvalidParameter);
+    node_->clsid = clsid;
+    file_->touch(node_.get());
+}
+
+void Storage::setElementTimes(const QString& name, FileTime creation, FileTime modification) const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    file_->requireWritable(writable_);
+    Node* n = file_->find(node_.get(), name);
+    if (!n)
+        fail(StgResult::FileNotFound, name);
+    if (n->type != ElementType::Storage)
+        return;  // streams carry no times
+    n->creationTime = creation;
+    n->modificationTime = modification;
+    file_->touch(n);
+}
+
+uint64_t Storage::changeCount() const
+{
+    std::lock_guard lock(file_->mutex);
+    return file_->changes;
+}
+
+void Storage::flush() const
+{
+    std::lock_guard lock(file_->mutex);
+    file_->flush();
+}
+
+ElementStat Stream::stat() const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    return statOf(node_.get());
+}
+
+uint64_t Stream::size() const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    return node_->size;
+}
+
+qint64 Stream::read(uint64_t position, void* buffer, qint64 count) const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    return file_->readData(node_.get(), position, buffer, count);
+}
+
+void Stream::write(uint64_t position, const void* buffer, qint64 count) const
+{
+    if (count <= 0)
+        return;
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    file_->requireWritable(writable_);
+    file_->writeData(node_.get(), position, buffer, uint64_t(count));
+    file_->touchStorage(node_->parent);
+}
+
+void Stream::setSize(uint64_t size) const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    file_->requireWritable(writable_);
+    if (size == node_->size)
+        return;
+    file_->resize(node_.get(), size, size);
+    file_->touchStorage(node_->parent);
+}
+
+QByteArray Stream::readAll() const
+{
+    std::lock_guard lock(file_->mutex);
+    checkAlive(node_.get());
+    // The size was checked against the sectors of the file when it was opened.
+    QByteArray bytes(qsizetype(node_->size), Qt::Uninitialized);
+    file_->readData(node_.get(), 0, bytes.data(), bytes.size());
+    return bytes;
+}
+
+// ---------------------------------------------------------------- files
+
+namespace {
+
+uint32_t openErrorCode(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR: return StgResult::FileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return StgResult::AccessDenied;
+    case EISDIR: return StgResult::InvalidHeader;
+    default: return StgResult::ReadFault;
+    }
+}
+
+// A lock on the whole file that lives as long as the descriptor: readers
+// share the file, a writer has it to itself.
+bool lockFile(int fd, bool exclusive)
+{
+    struct flock lock {};
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+int makeTemporaryFile(const QString& prefix, QString& name)
+{
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    name = QFile::decodeName(pattern);
+    if (fd < 0)
+        fail(StgResult::WriteFault, name);
+    // Nobody else needs the name: removing it at once means the file goes
+    // with the last handle, even when the program does not end normally.
+    ::unlink(pattern.constData());
+    return fd;
+}
+
+}  // namespace
+
+Storage CompoundFile::Open(const QString& fileName, OpenAccess access)
+{
+    auto file = std::make_shared<FileImpl>();
+    file->fileName = fileName;
+    file->writable = access == OpenAccess::ReadWrite;
+    file->fd = ::open(QFile::encodeName(fileName).constData(), (file->writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (file->fd < 0)
+        fail(openErrorCode(errno), fileName);
+    if (!lockFile(file->fd, file->writable))
+        fail(StgResult::ShareViolation, fileName);
+    file->load();
+    return Storage(file, file->root, file->writable);
+}
+
+Storage CompoundFile::OpenBytes(const QByteArray& bytes)
+{
+    auto file = std::make_shared<FileImpl>();
+    file->inMemory = true;
+    file->memory = bytes;
+    file->load();
+    return Storage(file, file->root, false);
+}
+
+Storage CompoundFile::Create(const QString& fileName)
+{
+    auto file = std::make_shared<FileImpl>();
+    file->fileName = fileName;
+    file->writable = true;
+    const QByteArray name = QFile::encodeName(fileName);
+    // Another writer of the file being replaced keeps it.
+    file->targetLock = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (file->targetLock >= 0 && !lockFile(file->targetLock, false))
+        fail(StgResult::ShareViolation, fileName);
+    try {
+        file->aside = std::make_unique<AtomicFile>(fileName);
+    } catch (const EAtomicFile&) {
+        fail(QFileInfo(fileName).absoluteDir().exists() ? StgResult::AccessDenied : StgResult::PathNotFound, fileName);
+    }
+    file->fd = ::fcntl(file->aside->Handle(), F_DUPFD_CLOEXEC, 0);
+    if (file->fd < 0 || !lockFile(file->fd, true))
+        fail(StgResult::WriteFault, fileName);
+    file->initEmpty();
+    return Storage(file, file->root, true);
+}
+
+Storage CompoundFile::CreateTemporary(const QString& prefix)
+{
+    auto file = std::make_shared<FileImpl>();
+    file->fd = makeTemporaryFile(prefix, file->fileName);
+    file->writable = true;
+    file->temporary = true;
+    file->initEmpty();
+    return Storage(file, file->root, true);
+}
+
+
+Storage CompoundFile::CreateTemporaryCopy(const Storage& source, const QString& prefix)
+{
+    if (source.isNull())
+        fail(StgResult::InvalidParameter);
+    auto file = std::make_shared<FileImpl>();
+    file->fd = makeTemporaryFile(prefix, file->fileName);
+    file->writable = true;
+    file->temporary = true;
+    {
+        FileImpl* from = source.file_.get();
+        std::lock_guard lock(from->mutex);
+        from->flush();
+        if (from->inMemory) {
+            file->writeRaw(0, from->memory.constData(), uint64_t(from->memory.size()));
+        } else {
+            // The kernel copies the bytes without passing them through here.
+            struct stat st {};
+            if (::fstat(from->fd, &st) != 0)
+                fail(StgResult::ReadFault, from->fileName);
+            off_t in = 0;
+            bool kernelCopy = true;
+            while (in < st.st_size) {
+                ssize_t n = -1;
+                if (kernelCopy) {
+                    n = ::copy_file_range(from->fd, &in, file->fd, nullptr, size_t(st.st_size - in), 0);
+                    if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
+                        kernelCopy = false;
+                        continue;
+                    }
+                } else {
+                    std::vector<char> buffer(1 << 20);
+                    n = ::pread(from->fd, buffer.data(), buffer.size(), in);
+                    if (n > 0)
+                        file->writeRaw(uint64_t(in), buffer.data(), uint64_t(n));
+                    if (n > 0)
+                        in += n;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    fail(StgResult::WriteFault, file->fileName);
+                if (n == 0)
+                    break;
+            }
+        }
+    }
+    file->load();
+    return Storage(file, file->root, true);
+}
+
+void CompoundFile::Commit(const Storage& root)
+{
+    if (root.isNull())
+        fail(StgResult::InvalidParameter);
+    FileImpl* file = root.file_.get();
+    std::lock_guard lock(file->mutex);
+    if (!file->writable)
+        return;
+    file->flush();
+    if (file->temporary)
+        return;
+    if (::fsync(file->fd) != 0)
+        fail(StgResult::WriteFault, file->fileName);
+    if (file->aside) {
+        try {
+            file->aside->Commit();
+        } catch (const EAtomicFile&) {
+            file->aside.reset();
+            fail(StgResult::WriteFault, file->fileName);
+        }
+        file->aside.reset();
+        if (file->targetLock >= 0) {
+            ::close(file->targetLock);
+            file->targetLock = -1;
+        }
+    }
+}
+
+}  // namespace cfb

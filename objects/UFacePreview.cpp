@@ -1,0 +1,53 @@
+#include "objects/UFacePreview.h"
+
+#include "editor/UScaler.h"
+#include "objects/UDrawObject.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+namespace FacePreview {
+
+QImage Render(const std::vector<TDrawObject*>& objects, QSize faceSize, const QPainterPath& outline, int dpi,
+              int scale, QColor background)
+{
+    TScaler scaler(254, scale);
+    const TRect pixels = scaler.LogRectToDev(dpi, TRect(0, 0, faceSize.width(), faceSize.height()));
+    TMemoryCanvas canvas(QSize(std::max(1, pixels.Width()), std::max(1, pixels.Height())), dpi,
+                         TRenderTarget::Bitmap);
+    canvas.Image().fill(background);
+    QPainter* p = canvas.Painter();
+    p->setRenderHint(QPainter::Antialiasing);
+    scaler.ApplyTo(canvas.Context());
+    for (TDrawObject* object : objects) {
+        if (object->Visible())
+            object->DrawTo(canvas.Context());
+    }
+    if (!outline.isEmpty()) {
+        QPainterPath outside;
+        outside.addRect(QRectF(-1, -1, faceSize.width() + 2, faceSize.height() + 2));
+        outside = outside.subtracted(outline);
+        p->setPen(Qt::NoPen);
+        p->setBrush(background);
+        p->drawPath(outside);
+    }
+    return canvas.Finish().convertToFormat(QImage::Format_RGB888);
+}
+
+QImage FitPreview(const QImage& face)
+{
+    if (face.width() <= 200 && face.height() <= 200)
+        return face;
+    return face.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QByteArray PreviewPng(const QImage& face)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    FitPreview(face).save(&buffer, "PNG");
+    return bytes;
+}
+
+}  // namespace FacePreview
