@@ -40,6 +40,8 @@ QPoint centreOf(const TRect& r)
 // ---------------------------------------------------------------------------
 // TPointBasedFont
 
+// The stored order puts Size between Pitch and Style, so the table is the
+// class's own rather than the platform font's with Size appended.
 VELMORA_PROPERTIES(TPointBasedFont, TPersistent)
 {
     d.Charset("Charset", &TPointBasedFont::Charset, &TPointBasedFont::SetCharset);
@@ -53,15 +55,14 @@ VELMORA_PROPERTIES(TPointBasedFont, TPersistent)
           {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
 }
 
-int32_t TPointBasedFont::Height() const
+TPointBasedFont::TPointBasedFont()
 {
-    return -Rounding::MulDiv(size_, 254, 72);
+    TFont::SetHeight(-Rounding::MulDiv(9, 254, 72));
 }
 
-int TPointBasedFont::CodePage() const
+int32_t TPointBasedFont::Size() const
 {
-    // The default charset means the system's, which is Japanese here.
-    return charset_ == DEFAULT_CHARSET ? CodePage::Japanese : CodePage::forCharset(charset_);
+    return -Rounding::MulDiv(Height(), 72, 254);
 }
 
 void TPointBasedFont::changed()
@@ -72,70 +73,69 @@ void TPointBasedFont::changed()
 
 void TPointBasedFont::SetCharset(int32_t v)
 {
-    if (v == charset_)
+    if (v == Charset())
         return;
-    charset_ = v;
+    TFont::SetCharset(v);
     changed();
 }
 
 void TPointBasedFont::SetColor(TColor v)
 {
-    if (v == color_)
+    if (v == Color())
         return;
-    color_ = v;
+    TFont::SetColor(v);
     changed();
 }
 
 void TPointBasedFont::SetHeight(int32_t v)
 {
-    // A height in label units back to points; MulDiv reports overflow as -1.
-    SetSize(-Rounding::MulDiv(v, 72, 254));
+    if (v == Height())
+        return;
+    TFont::SetHeight(v);
+    changed();
 }
 
 void TPointBasedFont::SetName(const QString& v)
 {
-    if (v == name_)
+    if (v == Name())
         return;
-    name_ = v;
+    TFont::SetName(v);
     changed();
 }
 
 void TPointBasedFont::SetPitch(TFontPitch v)
 {
-    if (v == pitch_)
+    if (v == Pitch())
         return;
-    pitch_ = v;
+    TFont::SetPitch(v);
     changed();
 }
 
 void TPointBasedFont::SetSize(int32_t v)
 {
-    if (v == size_)
-        return;
-    size_ = v;
-    changed();
+    // MulDiv reports a size beyond 32 bits as -1, which stays harmless.
+    SetHeight(-Rounding::MulDiv(v, 254, 72));
 }
 
 void TPointBasedFont::SetStyle(int32_t v)
 {
     v &= fsBold | fsItalic | fsUnderline | fsStrikeOut;
-    if (v == style_)
+    if (v == Style())
         return;
-    style_ = v;
+    TFont::SetStyle(v);
     changed();
 }
 
-void TPointBasedFont::Assign(const TPointBasedFont& other)
+void TPointBasedFont::Assign(const TFont& other)
 {
-    if (charset_ == other.charset_ && color_ == other.color_ && name_ == other.name_ && pitch_ == other.pitch_
-        && size_ == other.size_ && style_ == other.style_)
+    if (TFont::operator==(other))
         return;
-    charset_ = other.charset_;
-    color_ = other.color_;
-    name_ = other.name_;
-    pitch_ = other.pitch_;
-    size_ = other.size_;
-    style_ = other.style_;
+    TFont::SetCharset(other.Charset());
+    TFont::SetColor(other.Color());
+    TFont::SetHeight(other.Height());
+    TFont::SetName(other.Name());
+    TFont::SetPitch(other.Pitch());
+    TFont::SetStyle(other.Style());
     changed();
 }
 

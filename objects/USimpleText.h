@@ -22,28 +22,23 @@ class QPainter;
 class TRotator;
 struct TRenderContext;
 
-// A font whose persisted size is the point size. Height (label units at 254
-// pixels per inch, negative for a character height) follows from it and is
-// never stored; a stream that carries one sets the size from it.
-class TPointBasedFont : public TPersistent {
+// A font whose persisted size is the point size: Size (points) is stored and
+// Height (label units at 254 pixels per inch, negative for a character
+// height) is not. It is the platform font description underneath, so the
+// capability interfaces that hand out a TFont hand out this one; changes made
+// through its own setters are announced to the owner.
+class TPointBasedFont : public TFont {
     VELMORA_PERSISTENT(TPointBasedFont)
 public:
     enum StyleFlag { fsBold = ::fsBold, fsItalic = ::fsItalic, fsUnderline = ::fsUnderline, fsStrikeOut = ::fsStrikeOut };
 
-    TPointBasedFont() = default;
+    TPointBasedFont();
     TPointBasedFont(const TPointBasedFont&) = delete;
     TPointBasedFont& operator=(const TPointBasedFont&) = delete;
 
-    int32_t Charset() const { return charset_; }
-    TColor Color() const { return color_; }
-    int32_t Height() const;
-    const QString& Name() const { return name_; }
-    TFontPitch Pitch() const { return pitch_; }
-    int32_t Size() const { return size_; }
-    int32_t Style() const { return style_; }  // TFontStyle bits
-    bool HasStyle(StyleFlag f) const { return (style_ & f) != 0; }
-    // The code page of text in this font.
-    int CodePage() const;
+    // Points, from the height: a whole point size survives the round trip.
+    int32_t Size() const;
+    bool HasStyle(StyleFlag f) const { return (Style() & f) != 0; }
 
     void SetCharset(int32_t v);
     void SetColor(TColor v);
@@ -52,20 +47,14 @@ public:
     void SetPitch(TFontPitch v);
     void SetSize(int32_t v);
     void SetStyle(int32_t v);
-    void Assign(const TPointBasedFont& other);
+    // Takes every setting of another font, with one change notice.
+    void Assign(const TFont& other);
 
     // Fired after every change.
     std::function<void()> OnChange;
 
 private:
     void changed();
-
-    int32_t charset_ = DEFAULT_CHARSET;
-    TColor color_ = clWindowText;
-    QString name_ = QString::fromUtf16(u"ＭＳ Ｐゴシック");
-    TFontPitch pitch_ = TFontPitch::fpDefault;
-    int32_t size_ = 9;
-    int32_t style_ = 0;
 };
 
 // One laid-out line. Widths and positions are per character (a surrogate

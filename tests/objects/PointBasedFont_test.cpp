@@ -53,13 +53,33 @@ TEST(PointBasedFont, StoresThePointSizeAndNotTheHeight)
     EXPECT_GT(changes, 0) << "reading goes through the setters";
 }
 
-TEST(PointBasedFont, HeightSetsTheSize)
+TEST(PointBasedFont, SizeAndHeightFollowEachOther)
 {
     TPointBasedFont font;
-    font.SetHeight(-85);
-    EXPECT_EQ(font.Size(), 24);
     font.SetHeight(-254);
     EXPECT_EQ(font.Size(), 72);
+    for (int size : {1, 5, 9, 24, 72, 100, 1638}) {
+        font.SetSize(size);
+        EXPECT_EQ(font.Size(), size) << "a whole point size survives the height";
+    }
+}
+
+TEST(PointBasedFont, IsThePlatformFontAndAnnouncesAssignments)
+{
+    TPointBasedFont font;
+    int changes = 0;
+    font.OnChange = [&] { ++changes; };
+    TFont plain;
+    plain.SetName(QStringLiteral("IPAMincho"));
+    plain.SetHeight(-85);
+    plain.SetStyle(fsItalic);
+    font.Assign(plain);
+    EXPECT_EQ(changes, 1);
+    const TFont& asPlatformFont = font;
+    EXPECT_TRUE(asPlatformFont == plain);
+    EXPECT_EQ(font.Size(), 24);
+    font.Assign(plain);
+    EXPECT_EQ(changes, 1) << "nothing changed";
 }
 
 }  // namespace
