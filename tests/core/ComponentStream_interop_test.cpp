@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace Samples;
@@ -22,7 +23,9 @@ protected:
         Register();
         if (!HaveProgram(QStringLiteral("fpc")))
             return;
-        dir_ = OutputDir(QStringLiteral("component_peer"));
+        // One folder per test process: CTest runs the cases of this suite in
+        // parallel, and each compiles the peer.
+        dir_ = OutputDir(QStringLiteral("component_peer/%1").arg(QCoreApplication::applicationPid()));
         QByteArray out;
         QByteArray err;
         const int rc = TestSupport::Run(QStringLiteral("fpc"),
