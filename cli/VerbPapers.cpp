@@ -1,6 +1,6 @@
 #include "cli/Verb.h"
 #include "core/UAppFrame.h"
-#include "paper/UPapers.h"
+#include "paper/UPaperInfoV2.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -43,11 +43,15 @@ int runPapers(const QStringList& args)
     if (!QFileInfo::exists(file))
         throw Exception(QStringLiteral("%1が見つかりません").arg(file));
     TPurposeValidatorScope validator;
-    TPapers papers(file, true);
+    TPapersV2 papers(file, true);
+    papers.AttachStandardStores();
     for (int i = 0; i < papers.Count(); ++i) {
         const TPaperInfo* p = papers.Papers(i);
-        CliOut(QStringLiteral("%1\t%2\t%3\t%4\t%5 x %6 mm\n")
-                   .arg(p->PaperName, p->GroupName, describeShapes(*p))
+        const auto extra = papers.GetExtraInfo(PaperStores::ExtraInfos, p->PaperName);
+        const auto* ex = dynamic_cast<const TExPaperInfo*>(extra.get());
+        const QString maker = ex && !ex->Company.isEmpty() ? ex->Company : QStringLiteral("未設定");
+        CliOut(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6 x %7 mm\n")
+                   .arg(p->PaperName, maker, p->GroupName, describeShapes(*p))
                    .arg(p->GetFaceCount())
                    .arg(millimetres(p->Width()), millimetres(p->Height())));
     }
@@ -57,4 +61,4 @@ int runPapers(const QStringList& args)
 }  // namespace
 
 static CliVerb verb{"papers", "papers [--catalogue FILE]",
-                    "the papers of a catalogue: name, group, face shapes, face count, sheet size", &runPapers};
+                    "the papers of a catalogue: name, maker, group, face shapes, face count, sheet size", &runPapers};

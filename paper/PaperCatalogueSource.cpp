@@ -58,16 +58,66 @@ int intOf(const QString& entry, const QJsonObject& o, const char* key, int fallb
     return v.toInt();
 }
 
+
+QStringList directPrinterXml(const QJsonArray& printers)
+{
+    QStringList lines{QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"), QStringLiteral("<root>"),
+                      QStringLiteral("<DirectPrinterInfo>")};
+    for (const QJsonValue& v : printers) {
+        const QJsonObject o = v.toObject();
+        const QString name = o.value(QLatin1String("name")).toString();
+        const QPoint outer = pairOf(name, o, "maxOuter");
+        const QPoint inner = pairOf(name, o, "minInner");
+        lines.append(QStringLiteral("<PrinterData PrinterName=\"%1\" TrayWidth=\"%2\" TrayHeight=\"%3\" CenterX=\"%4\" "
+                                    "CenterY=\"%5\" MaxOuterWidth=\"%6\" MaxOuterHeight=\"%7\" MinInnerWidth=\"%8\" "
+                                    "MinInnerHeight=\"%9\">")
+                         .arg(name.toHtmlEscaped())
+                         .arg(intOf(name, o, "trayWidth", 0))
+                         .arg(intOf(name, o, "trayHeight", 0))
+                         .arg(intOf(name, o, "centerX", 0))
+                         .arg(intOf(name, o, "centerY", 0))
+                         .arg(outer.x())
+                         .arg(outer.y())
+                         .arg(inner.x())
+                         .arg(inner.y()));
+        for (const QJsonValue& shape : o.value(QLatin1String("shapes")).toArray())
+            lines.append(QStringLiteral("<FaceShape ShapeName=\"%1\"/>").arg(shape.toString().toHtmlEscaped()));
+        for (const QJsonValue& purpose : o.value(QLatin1String("purposes")).toArray())
+            lines.append(QStringLiteral("<Purpose PurposeName=\"%1\"/>").arg(purpose.toString().toHtmlEscaped()));
+        lines.append(QStringLiteral("</PrinterData>"));
+    }
+    lines.append(QStringLiteral("</DirectPrinterInfo>"));
+    lines.append(QStringLiteral("</root>"));
+    return lines;
+}
+
 }  // namespace
 
-std::vector<TEntry> Parse(const QByteArray& json)
+TCatalogue Parse(const QByteArray& json)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
         bad(QString(), error.errorString());
-    std::vector<TEntry> entries;
-    for (const QJsonValue& value : doc.array()) {
+    const QJsonObject top = doc.object();
+    TCatalogue catalogue;
+    catalogue.update = top.value(QLatin1String("update")).toInt();
+    catalogue.date = QDate::fromString(top.value(QLatin1String("date")).toString(), Qt::ISODate);
+    for (const QJsonValue& v : top.value(QLatin1String("companies")).toArray())
+        catalogue.companies.append(v.toString());
+    for (const QJsonValue& v : top.value(QLatin1String("groups")).toArray())
+        catalogue.groups.append(v.toString());
+    const QJsonObject genres = top.value(QLatin1String("genres")).toObject();
+    for (const QString& group : catalogue.groups) {
+        if (genres.contains(group))
+            catalogue.genreInfo.append(group + QLatin1Char('=') + genres.value(group).toString());
+    }
+    const QJsonArray printers = top.value(QLatin1String("directPrinters")).toArray();
+    if (printers.isEmpty())
+        bad(QString(), QStringLiteral("directPrinters"));
+    catalogue.directPrinter = directPrinterXml(printers);
+    std::vector<TEntry>& entries = catalogue.papers;
+    for (const QJsonValue& value : top.value(QLatin1String("papers")).toArray()) {
         const QJsonObject o = value.toObject();
         const QString name = o.value(QLatin1String("name")).toString();
         if (name.isEmpty())
@@ -75,7 +125,7 @@ std::vector<TEntry> Parse(const QByteArray& json)
         TEntry entry;
         entry.maker = o.value(QLatin1String("maker")).toString();
         entry.product = o.value(QLatin1String("product")).toString();
-        entry.genre = o.value(QLatin1String("genre")).toString();
+        entry.use = o.value(QLatin1String("use")).toString();
         entry.source = o.value(QLatin1String("source")).toString();
         if (entry.source.isEmpty())
             bad(name, QStringLiteral("source"));
@@ -136,9 +186,11 @@ std::vector<TEntry> Parse(const QByteArray& json)
             bad(name, QStringLiteral("ラベルが用紙からはみ出しています"));
         if (FindOverlappingFace(*entry.paper) >= 0)
             bad(name, QStringLiteral("ラベルが重なっています"));
+        if (!catalogue.groups.contains(entry.paper->GroupName))
+            bad(name, QStringLiteral("group ") + entry.paper->GroupName);
         entries.push_back(std::move(entry));
     }
-    return entries;
+    return catalogue;
 }
 
 }  // namespace PaperCatalogueSource

@@ -3,6 +3,8 @@
 #include "paper/UPaperInfo.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -16,11 +18,21 @@ struct TEntry {
     std::unique_ptr<TPaperInfo> paper;
     QString maker;
     QString product;
-    QString genre;
+    QString use;
     QString source;
 };
 
+struct TCatalogue {
+    int update = 0;
+    QDate date;
+    QStringList companies;     // maker display order
+    QStringList groups;        // group display order
+    QStringList genreInfo;     // group=genre lines
+    QStringList directPrinter; // the disc printers as an XML settings text
+    std::vector<TEntry> papers;
+};
+
 // Raises EPaperInfo naming the entry when a field is missing or wrong.
-std::vector<TEntry> Parse(const QByteArray& json);
+TCatalogue Parse(const QByteArray& json);
 
 }  // namespace PaperCatalogueSource

@@ -27,11 +27,11 @@ bool TPapers::ParseIdentifier(const QString& id, uint32_t& number)
     return ok;
 }
 
-TPapers::TPapers(const QString& fileName, bool readOnlyCatalogue)
+TPapers::TPapers(const QString& fileName, bool readOnlyCatalogue, bool startEmpty)
     : fileName_(fileName), readOnly_(readOnlyCatalogue), root_(std::make_unique<TTemporaryStorage>())
 {
     RegisterPaperClasses();
-    if (QFileInfo::exists(fileName_))
+    if (!startEmpty && QFileInfo::exists(fileName_))
         root_->LoadFromFile(fileName_);
 
     if (root_->StreamExists(kPurposeStream))
@@ -73,13 +73,22 @@ void TPapers::Save()
     root_->ResetChanged(false);
 }
 
-std::unique_ptr<TPaperInfo> TPapers::ReadPaper(const QByteArray& data)
+std::unique_ptr<TComponent> TPapers::ReadStoredComponent(const QByteArray& data)
 {
     // A stream may start with the resource header or directly with the
     // component signature; both are read.
     const bool hasHeader = !data.isEmpty() && uint8_t(data[0]) == 0xFF;
-    std::unique_ptr<TComponent> component =
-        hasHeader ? ReadComponentRes(data, nullptr) : ReadComponentData(data, nullptr);
+    return hasHeader ? ReadComponentRes(data, nullptr) : ReadComponentData(data, nullptr);
+}
+
+bool TPapers::streamExists(const QString& path) const
+{
+    return root_->StreamExists(path);
+}
+
+std::unique_ptr<TPaperInfo> TPapers::ReadPaper(const QByteArray& data)
+{
+    std::unique_ptr<TComponent> component = ReadStoredComponent(data);
     auto* paper = dynamic_cast<TPaperInfo*>(component.get());
     if (!paper)
         throw EReadError(Format(StreamMessages::ClassNotFound(), {component ? component->ClassName() : QString()}));

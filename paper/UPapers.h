@@ -19,8 +19,10 @@ class TRootStorage;
 // not read-only.
 class TPapers {
 public:
-    // Opens the file (a missing file gives an empty catalogue).
-    TPapers(const QString& fileName, bool readOnlyCatalogue);
+    // Opens the file (a missing file gives an empty catalogue). With
+    // startEmpty the file's content is ignored: the catalogue starts empty
+    // and replaces the file when it is saved.
+    TPapers(const QString& fileName, bool readOnlyCatalogue, bool startEmpty = false);
     virtual ~TPapers();
     TPapers(const TPapers&) = delete;
     TPapers& operator=(const TPapers&) = delete;
@@ -57,8 +59,11 @@ public:
     // Reads one paper stream (with or without the resource header in front)
     // and refuses damaged geometry.
     static std::unique_ptr<TPaperInfo> ReadPaper(const QByteArray& data);
+    // A component stream with or without the resource header in front.
+    static std::unique_ptr<TComponent> ReadStoredComponent(const QByteArray& data);
 
 protected:
+    bool streamExists(const QString& path) const;
     QByteArray readStream(const QString& path) const;
     void writeStream(const QString& path, const QByteArray& bytes);
 

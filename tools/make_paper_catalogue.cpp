@@ -1,7 +1,8 @@
 // Writes the paper catalogue the program ships from its readable source:
 //   make_paper_catalogue SOURCE.json OUTPUT.ppr
+#include "core/DateTime.h"
 #include "paper/PaperCatalogueSource.h"
-#include "paper/UPapers.h"
+#include "paper/UPaperInfoV2.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,16 +21,30 @@ int main(int argc, char** argv)
         QFile source(args[1]);
         if (!source.open(QIODevice::ReadOnly))
             throw Exception(QStringLiteral("cannot read %1").arg(args[1]));
-        const auto entries = PaperCatalogueSource::Parse(source.readAll());
-        QFile::remove(args[2]);
+        const PaperCatalogueSource::TCatalogue catalogue = PaperCatalogueSource::Parse(source.readAll());
         TPurposeValidatorScope validator;
-        TPapers papers(args[2], false);
+        TPapersV2 papers(args[2], false, true);
+        papers.AttachStandardStores();
         TPurposeList purposes;
         purposes.SetDefaults();
-        for (const auto& entry : entries) {
+        papers.SetPurposeList(purposes);
+        for (const auto& entry : catalogue.papers) {
             entry.paper->PurposeList.Assign(purposes);
             papers.AddPaper(*entry.paper);
+            TExPaperInfo extra;
+            extra.PaperName = entry.paper->PaperName;
+            extra.Company = entry.maker;
+            extra.Purpose = entry.use;
+            papers.StoreExtraInfo(PaperStores::ExtraInfos, extra);
         }
+        papers.SetCompanyList(catalogue.companies);
+        papers.SetGroupList(catalogue.groups);
+        papers.WriteGlobalInfo(QStringLiteral("GenreInfo"), catalogue.genreInfo);
+        papers.WriteGlobalInfo(QStringLiteral("DirectPrinter"), catalogue.directPrinter);
+        TPaperUpdate update;
+        update.PPRNo = catalogue.update;
+        update.LastUpdate = DateTime::FromQDateTime(QDateTime(catalogue.date, QTime(0, 0)));
+        papers.SetUpdateInfo(update);
         papers.Save();
     } catch (const Exception& e) {
         std::fprintf(stderr, "make_paper_catalogue: %s\n", e.what());

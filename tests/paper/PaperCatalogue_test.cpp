@@ -20,7 +20,8 @@ TEST(ShippedCatalogue, ListingMatchesTheGolden)
 
 TEST(ShippedCatalogue, EveryEntryHasASourceAndFitsItsSheet)
 {
-    const auto entries = PaperCatalogueSource::Parse(TestSupport::ReadFile(TestSupport::SourceDir() + "/data/papers/catalogue.json"));
+    const auto catalogue = PaperCatalogueSource::Parse(TestSupport::ReadFile(TestSupport::SourceDir() + "/data/papers/catalogue.json"));
+    const auto& entries = catalogue.papers;
     EXPECT_GE(entries.size(), 40u);
     TPapers papers(TestSupport::BinaryDir() + "/data/velmora.ppr", true);
     ASSERT_EQ(papers.Count(), int(entries.size()));
@@ -39,11 +40,12 @@ TEST(CatalogueSource, MistakesNameTheEntry)
 {
     struct Case { const char* json; const char* fragment; };
     const Case cases[] = {
-        {"{}", ""},
-        {R"([{"name":"x","kind":"matrix","size":[100,100],"face":[10,10],"count":[1,1]}])", "source"},
-        {R"([{"name":"x","source":"s","kind":"round","size":[100,100]}])", "kind"},
-        {R"([{"name":"x","source":"s","kind":"matrix","size":[100,100],"face":[200,10],"count":[1,1],"shape":"fsRect"}])", "はみ出して"},
-        {R"([{"name":"x","source":"s","kind":"matrix","size":[100,100],"face":[10,10],"count":[1,1],"shape":"fsHex"}])", "fsHex"},
+        {"[]", ""},
+        {R"({"groups":["g"],"papers":[]})", "directPrinters"},
+        {R"({"groups":["g"],"directPrinters":[{"name":"p","maxOuter":[1,1],"minInner":[1,1]}],"papers":[{"name":"x","kind":"matrix","size":[100,100],"face":[10,10],"count":[1,1],"group":"g"}]})", "source"},
+        {R"({"groups":["g"],"directPrinters":[{"name":"p","maxOuter":[1,1],"minInner":[1,1]}],"papers":[{"name":"x","source":"s","kind":"round","size":[100,100]}]})", "kind"},
+        {R"({"groups":["g"],"directPrinters":[{"name":"p","maxOuter":[1,1],"minInner":[1,1]}],"papers":[{"name":"x","source":"s","kind":"matrix","size":[100,100],"face":[200,10],"count":[1,1],"shape":"fsRect"}]})", "はみ出して"},
+        {R"({"groups":["g"],"directPrinters":[{"name":"p","maxOuter":[1,1],"minInner":[1,1]}],"papers":[{"name":"x","source":"s","kind":"matrix","size":[100,100],"face":[10,10],"count":[1,1],"shape":"fsHex"}]})", "fsHex"},
     };
     for (const auto& c : cases) {
         try {
