@@ -388,3 +388,33 @@ void TProductDB::DeleteInfo(const TProductInfo& info)
     }
     modified_ = true;
 }
+
+void TProductDB::MoveProduct(int from, int to)
+{
+    requireLoaded();
+    const int count = ProductCount();
+    if (from < 0 || from >= count || to < 0 || to >= count)
+        throw EProductInfo(Format(QStringLiteral("List index out of bounds (%d)"), {from < 0 || from >= count ? from : to}));
+    if (from == to)
+        return;
+    // The order wanted, as current product numbers; everything from the
+    // target position on goes to the end in that order.
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        order[size_t(i)] = i;
+    order.erase(order.begin() + from);
+    order.insert(order.begin() + to, from);
+    std::vector<std::unique_ptr<TProductInfo>> moving;
+    for (size_t i = size_t(to); i < order.size(); ++i) {
+        auto info = std::make_unique<TProductInfo>();
+        GetProduct(order[i], *info);
+        moving.push_back(std::move(info));
+    }
+    for (const auto& old : moving) {
+        TProductInfo fresh;
+        fresh.Assign(*old);
+        fresh.NewGUID();
+        StoreInfo(fresh);
+        DeleteInfo(*old);
+    }
+}

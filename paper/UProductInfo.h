@@ -119,6 +119,12 @@ public:
     // keep their places.
     void DeleteInfo(const TProductInfo& info);
 
+    // Gives product `from` the position `to`: the moved product and then
+    // every product that must follow it are stored anew at the end (each
+    // under a new identity) and their old records deleted. Products before
+    // the target position keep their records.
+    void MoveProduct(int from, int to);
+
     // Every entry's stream name, in list order.
     QStringList EntryNames() const;
 

@@ -167,6 +167,39 @@ TEST(ProductDB, StoreReplaceDeleteAndReload)
     EXPECT_EQ(streams, expected);
 }
 
+TEST(ProductDB, MovingAProductReordersTheRecords)
+{
+    struct Case { int from, to; const char* order; };
+    const Case cases[] = {{0, 2, "bcad"}, {3, 0, "dabc"}, {1, 3, "acdb"}, {2, 1, "acbd"}, {1, 1, "abcd"}};
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        TProductDB db(dir.filePath("p.cdb"));
+        db.Load();
+        std::vector<std::unique_ptr<TProductInfo>> products;
+        for (const char* title : {"a", "b", "c", "d"}) {
+            products.push_back(product(title));
+            db.StoreInfo(*products.back());
+        }
+        db.MoveProduct(c.from, c.to);
+        QString order;
+        TProductInfo info;
+        for (int i = 0; i < db.ProductCount(); ++i) {
+            db.GetProduct(i, info);
+            order += info.Value(0);
+        }
+        EXPECT_EQ(order, c.order) << c.from << "->" << c.to;
+        // Products before the target keep their identity; the others are new.
+        for (int i = 0; i < 4; ++i) {
+            const int at = db.IndexOfProduct(*products[size_t(i)]);
+            EXPECT_TRUE(at == -1 || at < c.to || c.from == c.to) << i;
+        }
+    }
+    QTemporaryDir dir;
+    TProductDB db(dir.filePath("p.cdb"));
+    db.Load();
+    EXPECT_THROW(db.MoveProduct(0, 0), Exception);
+}
+
 TEST(ProductDB, ReadsIntoTheCallersComponentKeepingItsName)
 {
     QTemporaryDir dir;
