@@ -1,4 +1,3 @@
-#include "core/MacroTable.h"
 #include "core/UAppFrame.h"
 #include "core/Version.h"
 #include "core/windows/StandardMessageBox.h"
@@ -20,8 +19,7 @@ int main(int argc, char** argv)
     InstallStandardMessagePresenter();
 
     TAppFrame frame;
-    frame.Macro().SetLines(DefaultMacroLines());
-    AddRuntimeMacros(frame.Macro(), CurrentRuntimeInfo());
+    LoadProgramMacros(frame);
     QApplication::setApplicationDisplayName(ExpandMacros(QStringLiteral("$(AppName)")));
 
     QMainWindow window;

@@ -129,7 +129,9 @@ void ReadFace(benchmark::State& state)
         std::unique_ptr<TComponent> face = ReadComponentRes(stream, nullptr);
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(face.get());
-        // The bound: copying the same bytes, repeated so that it is measurable.
+        // The bound, outside the timed part: copying the same bytes, repeated
+        // so that it is measurable.
+        state.PauseTiming();
         const auto c0 = std::chrono::steady_clock::now();
         for (int r = 0; r < 100; ++r) {
             std::memcpy(copy.data(), stream.constData(), copy.size());
@@ -138,7 +140,6 @@ void ReadFace(benchmark::State& state)
         const auto c1 = std::chrono::steady_clock::now();
         readSeconds += std::chrono::duration<double>(t1 - t0).count();
         copySeconds += std::chrono::duration<double>(c1 - c0).count() / 100;
-        state.PauseTiming();
         face.reset();  // freeing is not reading
         state.ResumeTiming();
     }

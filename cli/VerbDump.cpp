@@ -1,7 +1,10 @@
-// velmora-cli dump FILE [PATH]: component streams as readable text.
+// velmora-cli dump FILE [PATH]: component streams as readable text, from a
+// document (every stream holding component trees, or the storage or stream
+// PATH names) or from a bare stream file.
 #include "cli/Verb.h"
 #include "core/ComponentStream.h"
 #include "core/ComponentText.h"
+#include "core/UDocFile.h"
 
 #include <QFile>
 
@@ -54,6 +57,26 @@ QByteArray inflateContainer(QByteArrayView bytes)
     return out;
 }
 
+bool isComponentData(QByteArrayView bytes)
+{
+    return (bytes.size() >= 3 && uchar(bytes[0]) == 0xFF && bytes[1] == 10 && bytes[2] == 0) ||
+           bytes.startsWith("TPF0");
+}
+
+// Streams of a document that hold component trees (directly or compressed);
+// previews and other data are passed over.
+bool holdsComponents(QByteArrayView bytes)
+{
+    if (isZlibContainer(bytes)) {
+        try {
+            return isComponentData(inflateContainer(bytes));
+        } catch (const Exception&) {
+            return true;  // a damaged face stream: let the dump report it
+        }
+    }
+    return isComponentData(bytes);
+}
+
 // Every component tree stored one after the other in a stream.
 QString dumpStream(QByteArrayView bytes)
 {
@@ -82,6 +105,54 @@ QString dumpStream(QByteArrayView bytes)
     return text;
 }
 
+struct CompoundDump {
+    QString text;
+    QStringList failures;
+
+    void stream(const QString& path, const QByteArray& bytes, bool chosen)
+    {
+        if (!chosen && !holdsComponents(bytes))
+            return;
+        try {
+            const QString dumped = dumpStream(bytes);
+            text += QStringLiteral("// %1\n").arg(path) + dumped + u'\n';
+        } catch (const Exception& e) {
+            failures << QStringLiteral("%1: %2").arg(path, e.message());
+        }
+    }
+
+    void storage(const cfb::Storage& storage, const QString& prefix)
+    {
+        for (const cfb::ElementStat& s : storage.children()) {
+            const QString path = prefix.isEmpty() ? s.name : prefix + u'\\' + s.name;
+            if (s.type == cfb::ElementType::Storage)
+                this->storage(storage.openStorage(s.name, false), path);
+            else
+                stream(path, storage.openStream(s.name, false).readAll(), false);
+        }
+    }
+};
+
+// The whole document, one storage of it, or one stream (paths use "\").
+int dumpCompound(const QString& fileName, const QString& path)
+{
+    TFileStorage file(fileName, FileMode::fmOpenRead);
+    CompoundDump dump;
+    if (path.isEmpty()) {
+        dump.storage(file.Storage(), QString());
+    } else if (file.StreamExists(path)) {
+        TDocStream stream(&file, FileMode::fmOpenRead, path);
+        dump.stream(path, stream.Stream().readAll(), true);
+    } else {
+        TDocStorage storage(&file, false, path);
+        dump.storage(storage.Storage(), path);
+    }
+    CliOut(dump.text);
+    for (const QString& failure : dump.failures)
+        CliErr(QStringLiteral("velmora-cli dump: %1\n").arg(failure));
+    return dump.failures.isEmpty() ? 0 : 1;
+}
+
 int runDump(const QStringList& args)
 {
     if (args.isEmpty() || args.size() > 2)
@@ -89,19 +160,19 @@ int runDump(const QStringList& args)
     QFile file(args[0]);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("%1: %2").arg(args[0], file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (bytes.startsWith(QByteArrayView(kCompoundSignature, 8)))
-        throw Exception(QStringLiteral("%1: compound files are not supported by this build yet; "
-                                       "extract a stream and dump it")
-                            .arg(args[0]));
+    if (file.peek(8) == QByteArrayView(kCompoundSignature, 8)) {
+        file.close();
+        return dumpCompound(args[0], args.value(1));
+    }
     if (args.size() == 2)
         throw CliUsageError(QStringLiteral("PATH applies only to compound files"));
-    CliOut(dumpStream(bytes));
+    CliOut(dumpStream(file.readAll()));
     return 0;
 }
 
 CliVerb verb{"dump", "dump FILE [PATH]",
-             "component streams of a document, or of a bare stream file, as text (object Name: TClass ... end)",
+             "component streams of a document (all, or the storage or stream PATH) or of a bare stream file, "
+             "as text (object Name: TClass ... end)",
              &runDump};
 
 }  // namespace

@@ -55,12 +55,33 @@ QString decode(const char* p, qsizetype n, int codePage)
     return CodePage::toUnicode(QByteArray::fromRawData(p, n), codePage);
 }
 
+// Appends without QByteArray::append's general insertion path: records are
+// a few bytes each, so the per-call overhead is what counts.
+void put(QByteArray& out, const char* p, qsizetype n)
+{
+    const qsizetype at = out.size();
+    if (out.capacity() < at + n)
+        out.reserve(std::max<qsizetype>(2 * out.capacity(), at + n + 1024));
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, size_t(n));
+}
+
+void put(QByteArray& out, QByteArrayView bytes)
+{
+    put(out, bytes.data(), bytes.size());
+}
+
+void put(QByteArray& out, char c)
+{
+    put(out, &c, 1);
+}
+
 void appendLE(QByteArray& out, uint64_t value, int bytes)
 {
     char buf[8];
     for (int i = 0; i < bytes; ++i)
         buf[i] = char(value >> (8 * i));
-    out.append(buf, bytes);
+    put(out, buf, bytes);
 }
 
 uint64_t readLE(const char* p, int bytes)
@@ -89,6 +110,11 @@ int indexOfElement(const TPropInfo& prop, QByteArrayView name)
 // ---------------------------------------------------------------------------
 // Writer
 
+void TWriter::WriteValueType(TValueType type)
+{
+    put(out_, char(type));
+}
+
 void TWriter::WriteInteger(int64_t value)
 {
     if (value >= -128 && value <= 127) {
@@ -110,7 +136,7 @@ void TWriter::WriteFloat(double value)
 {
     WriteValueType(TValueType::Extended);
     const Extended80::Bytes bytes = Extended80::FromDouble(value);
-    out_.append(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    put(out_, reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 void TWriter::WriteString(const QString& text, int codePage)
@@ -122,14 +148,14 @@ void TWriter::WriteStringBytes(const QByteArray& bytes)
 {
     if (bytes.size() < 256) {
         WriteValueType(TValueType::String);
-        out_.append(char(bytes.size()));
+        put(out_, char(bytes.size()));
     } else {
         if (bytes.size() > INT32_MAX)
             throw EWriteError(WriteError());
         WriteValueType(TValueType::LString);
         appendLE(out_, uint64_t(bytes.size()), 4);
     }
-    out_.append(bytes);
+    put(out_, bytes);
 }
 
 void TWriter::WriteWideString(const QString& text)
@@ -162,21 +188,33 @@ void TWriter::WriteBinary(const QByteArray& bytes)
         throw EWriteError(WriteError());
     WriteValueType(TValueType::Binary);
     appendLE(out_, uint64_t(bytes.size()), 4);
-    out_.append(bytes);
+    put(out_, bytes);
 }
 
 void TWriter::WriteShortString(QByteArrayView bytes)
 {
     if (bytes.size() > 255)
         throw EWriteError(WriteError());
-    out_.append(char(bytes.size()));
-    out_.append(bytes.data(), bytes.size());
+    put(out_, char(bytes.size()));
+    put(out_, bytes.data(), bytes.size());
+}
+
+void TWriter::writeName(const QByteArray& path, const QByteArray& name)
+{
+    // Written in two parts: building "Path.Name" first would cost an
+    // allocation for every property record.
+    const qsizetype n = path.size() + name.size();
+    if (n > 255)
+        throw EWriteError(WriteError());
+    put(out_, char(n));
+    put(out_, path);
+    put(out_, name);
 }
 
 void TWriter::WriteRootComponent(const TComponent& root)
 {
     root_ = &root;
-    out_.append("TPF0", 4);
+    put(out_, "TPF0", 4);
     WriteComponent(root);
 }
 
@@ -206,7 +244,7 @@ void TWriter::WriteProperties(const TPersistent& object, const QByteArray& path)
     for (const TDefinedProp* def : info.defined) {
         if (!def->hasData(object))
             continue;
-        WriteShortString(path + def->name);
+        writeName(path, def->name);
         if (def->binary) {
             QByteArray bytes;
             def->save(object, bytes);
@@ -219,14 +257,21 @@ void TWriter::WriteProperties(const TPersistent& object, const QByteArray& path)
 
 void TWriter::writeProperty(const TPersistent& object, const TPropInfo& prop, const QByteArray& path)
 {
-    auto name = [&] { WriteShortString(path + prop.name); };
+    auto name = [&] { writeName(path, prop.name); };
     switch (prop.kind) {
     case TPropKind::Integer:
     case TPropKind::Char:
     case TPropKind::Enum:
     case TPropKind::Set: {
-        const int64_t v = prop.getOrd(object);
-        if (prop.hasDefault && v == prop.defaultValue)
+        int64_t v = prop.getOrd(object);
+        int64_t defaultValue = prop.defaultValue;
+        if (prop.kind == TPropKind::Integer) {
+            // Integers are 32 bits wide: a colour kept unsigned (0x8000000F)
+            // is the same colour as the signed value.
+            v = int32_t(v);
+            defaultValue = int32_t(defaultValue);
+        }
+        if (prop.hasDefault && v == defaultValue)
             return;
         if (prop.kind == TPropKind::Integer) {
             name();
@@ -255,7 +300,7 @@ void TWriter::writeProperty(const TPersistent& object, const TPropInfo& prop, co
             for (size_t i = 0; i < prop.elements.size() && i < 64; ++i)
                 if (bits & (uint64_t(1) << i))
                     WriteShortString(prop.elements[i]);
-            out_.append('\0');
+            put(out_, '\0');
         }
         return;
     }
@@ -637,8 +682,12 @@ std::unique_ptr<TComponent> TReader::create(const QByteArray& className)
     std::unique_ptr<TComponent> c;
     if (options_.createComponent) {
         c = options_.createComponent(QString::fromLatin1(className));
-    } else if (const TClassInfo* info = FindClass(className); info && info->create && info->isComponent) {
-        c.reset(static_cast<TComponent*>(info->create().release()));
+    } else {
+        // A face holds many objects of few classes: remember the last one.
+        if (!lastClass_ || lastClass_->latinName != className)
+            lastClass_ = FindClass(className);
+        if (lastClass_ && lastClass_->create && lastClass_->isComponent)
+            c.reset(static_cast<TComponent*>(lastClass_->create().release()));
     }
     if (!c)
         throw EClassNotFound(Format(ClassNotFound(), {QString::fromLatin1(className)}));

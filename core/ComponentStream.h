@@ -82,7 +82,7 @@ public:
 
     int CodePage() const { return codePage_; }
 
-    void WriteValueType(TValueType type) { out_.append(char(type)); }
+    void WriteValueType(TValueType type);
     void WriteListBegin() { WriteValueType(TValueType::List); }
     void WriteListEnd() { WriteValueType(TValueType::Null); }
     // The smallest of int8, int16 and int32, or int64 beyond 32 bits.
@@ -109,6 +109,7 @@ public:
     void WriteProperties(const TPersistent& object, const QByteArray& path = {});
 
 private:
+    void writeName(const QByteArray& path, const QByteArray& name);
     void writeProperty(const TPersistent& object, const TPropInfo& prop, const QByteArray& path);
     void writeCollection(const TCollection& collection);
     QByteArray referenceName(const TComponent* component) const;
@@ -184,6 +185,7 @@ private:
     TStreamOptions options_;
     int depth_ = 0;
     TComponent* root_ = nullptr;
+    const TClassInfo* lastClass_ = nullptr;
     std::vector<TComponent*> created_;  // children in stream order, owned by the root
     std::vector<std::pair<TComponent*, TComponent*>> parents_;  // child, parent
     std::vector<TPersistent*> loaded_;

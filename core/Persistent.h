@@ -58,9 +58,10 @@
 // owners) and handed to their parent's AdoptChild in stream order once the
 // whole tree has been read. A reference property of the root named like a
 // child is set to that child as it is read (declare it Stored(false) when it
-// is a field and not a stored property). A class that is created by name is registered
-// once at start-up with RegisterClass(TShape::StaticClass()); the label-object
-// reader creates objects through TStreamOptions::createComponent instead.
+// is a field rather than a stored property). A class that is created by name
+// is registered once at start-up with RegisterClass(TShape::StaticClass());
+// the label-object reader creates objects through
+// TStreamOptions::createComponent instead.
 
 #include "core/Exception.h"
 

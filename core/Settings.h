@@ -80,6 +80,9 @@ inline constexpr BoolSetting LabelDataViewStyle{"LabelDataViewStyle", false};
 inline constexpr StringSetting DataFolder{"DataFolder", ""};
 inline constexpr StringSetting ImageFolder{"ImageFolder", ""};
 inline constexpr IntSetting SplitterPos{"SplitterPos", -1};
+// The user's font substitutions ("document font=installed;fallback" lines),
+// taking precedence over the shipped table.
+inline constexpr StringSetting FontSubstitutes{"FontSubstitutes", ""};
 }  // namespace Setting
 
 // The proxy port as a number: a value that is not a number counts as 80.

@@ -57,6 +57,12 @@ TAppFrame* TAppFrame::Instance()
     return gFrame;
 }
 
+void LoadProgramMacros(TAppFrame& frame)
+{
+    frame.Macro().SetLines(DefaultMacroLines());
+    AddRuntimeMacros(frame.Macro(), CurrentRuntimeInfo());
+}
+
 void SetFallbackMessagePresenter(std::function<int(const TMessageRequest&)> presenter)
 {
     fallbackPresenter() = std::move(presenter);

@@ -57,6 +57,10 @@ private:
     QString settingsFile_;
 };
 
+// Gives the frame the program's macro table, with the values of this run
+// (paths, version) added.
+void LoadProgramMacros(TAppFrame& frame);
+
 // Presenter used when no frame or no OnMessageBox handler exists. The GUI
 // program installs a standard dialog; without one, the message goes to
 // standard error and the cancel button's result (or the only button's) is

@@ -1,5 +1,6 @@
 #include "core/ComponentStream.h"
 #include "core/ComponentText.h"
+#include "core/UDocFile.h"
 #include "tests/TestSupport.h"
 #include "tests/core/ComponentSamples.h"
 
@@ -76,6 +77,68 @@ TEST(VerbDump, BareStreamFiles)
     }
 }
 
+TEST(VerbDump, CompoundFiles)
+{
+    TObj info;
+    info.SetName(QStringLiteral("Info"));
+    info.Count = 2;
+    TRich face;
+    face.Caption = QStringLiteral("面");
+    const QByteArray infoRes = WriteComponentRes(QStringLiteral("DATAINFO"), info);
+    const QByteArray faceRes = WriteComponentRes(QStringLiteral("LABELDATA"), face);
+    const QString path = TestSupport::OutputDir(QStringLiteral("dump")) + QStringLiteral("/document.vmd");
+    auto makeDocument = [&](const QByteArray& dataInfo) {
+        TFileStorage file(path, FileMode::fmCreate);
+        auto put = [&](const QString& name, const QByteArray& bytes) {
+            TDocStream s(&file, FileMode::fmCreate, name);
+            s.Write(bytes.constData(), int32_t(bytes.size()));
+        };
+        put(QStringLiteral("DataInfo"), dataInfo);
+        put(QStringLiteral("Sheets\\0\\Face0"), zlibContainer(faceRes));
+        put(QStringLiteral("Sheets\\0\\Face1"), QByteArray());      // an empty face: nothing stored
+        put(QStringLiteral("Sheets\\0\\Preview0"), "\x89PNG\r\n");  // not a component stream
+        file.Commit();
+    };
+    makeDocument(infoRes);
+    const QString infoText = QStringLiteral("// DataInfo\n") + ObjectResourceToText(infoRes) + u'\n';
+    const QString faceText = QStringLiteral("// Sheets\\0\\Face0\n") + ObjectResourceToText(faceRes) + u'\n';
+
+    struct Case {
+        QStringList args;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{path}, faceText + infoText},  // the container's order: shorter names first
+        {{path, QStringLiteral("Sheets")}, faceText},
+        {{path, QStringLiteral("Sheets\\0\\Face0")}, faceText},
+        {{path, QStringLiteral("sheets\\0\\face0")},  // names in any case, shown as given
+         QStringLiteral("// sheets\\0\\face0\n") + ObjectResourceToText(faceRes) + u'\n'},
+    };
+    for (const Case& c : cases) {
+        QByteArray out;
+        QByteArray err;
+        EXPECT_EQ(TestSupport::Run(cli(), QStringList{QStringLiteral("dump")} + c.args, &out, &err), 0)
+            << c.args.join(u' ').toStdString() << err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(out), c.expected) << c.args.join(u' ').toStdString();
+    }
+
+    // A damaged stream is reported; the others are still dumped.
+    makeDocument(infoRes.left(infoRes.size() - 2));
+    QByteArray out;
+    QByteArray err;
+    EXPECT_EQ(TestSupport::Run(cli(), {QStringLiteral("dump"), path}, &out, &err), 1);
+    EXPECT_EQ(QString::fromUtf8(out), faceText);
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("DataInfo: ストリームからの読み込みエラー")))
+        << err.toStdString();
+
+    // A single stream that holds no component tree, and a path that is not there.
+    for (const char* missing : {"Sheets\\0\\Preview0", "Nothing\\Here"}) {
+        EXPECT_EQ(TestSupport::Run(cli(), {QStringLiteral("dump"), path, QString::fromLatin1(missing)}, &out, &err), 1)
+            << missing;
+        EXPECT_FALSE(err.isEmpty());
+    }
+}
+
 TEST(VerbDump, Failures)
 {
     const QByteArray res = WriteComponentRes(QStringLiteral("A"), TObj());
@@ -92,6 +155,7 @@ TEST(VerbDump, Failures)
         {{save("damaged.bin", damaged)}, 1, "ストリームからの読み込みエラー"},
         {{TestSupport::OutputDir("dump") + "/missing.bin"}, 1, "missing.bin"},
         {{}, 2, "usage: velmora-cli dump FILE [PATH]"},
+        {{save("data2.bin", res), "Sub"}, 2, "PATH applies only to compound files"},
     };
     for (const Case& c : cases) {
         QByteArray out;

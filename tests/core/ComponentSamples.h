@@ -52,7 +52,7 @@ public:
     QString Wide;
     int64_t Big = 0;
     int Letter = 0;
-    int Color = 0xFFFFFF;
+    uint32_t Color = 0xFFFFFF;  // kept unsigned, as colours often are
     int Hidden = 0;  // stored only while Count is odd
     QString Note;    // likewise
     int Fixed = 7;   // readable only
@@ -92,6 +92,15 @@ public:
     TOwnedCollection<TItem> Items;
     QString Caption;
 };
+
+// A second class stored under the same name, told apart by its namespace.
+namespace Other {
+class TObj : public TComponent {
+    VELMORA_PERSISTENT(TObj)
+public:
+    int Count = 0;
+};
+}  // namespace Other
 
 inline void Register()
 {
@@ -151,6 +160,11 @@ VELMORA_PROPERTIES(TObj, TComponent)
         o.Adopted.push_back(&child);
         o.Kids.push_back(&child);
     });
+}
+
+VELMORA_PROPERTIES_NAMED(Other::TObj, TComponent, "TObj")
+{
+    d.Integer("Count", &Other::TObj::Count).Default(0);
 }
 
 VELMORA_PROPERTIES(TKid, TComponent)

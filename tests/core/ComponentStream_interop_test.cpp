@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace Samples;
@@ -22,7 +23,9 @@ protected:
         Register();
         if (!HaveProgram(QStringLiteral("fpc")))
             return;
-        dir_ = OutputDir(QStringLiteral("component_peer"));
+        // One folder per test process: CTest runs the cases of this suite in
+        // parallel, and each compiles the peer.
+        dir_ = OutputDir(QStringLiteral("component_peer/%1").arg(QCoreApplication::applicationPid()));
         QByteArray out;
         QByteArray err;
         const int rc = TestSupport::Run(QStringLiteral("fpc"),
@@ -152,7 +155,7 @@ TEST_F(PascalPeer, OurReaderReadsItsStreams)
     EXPECT_EQ(obj->When, 45000.5);
     EXPECT_EQ(obj->Text, QStringLiteral("it's here"));
     EXPECT_EQ(obj->Big, 5000000000);
-    EXPECT_EQ(obj->Color, 0x123456);
+    EXPECT_EQ(obj->Color, 0x123456u);
     EXPECT_EQ(obj->Grid.Size, 12);
     EXPECT_EQ(obj->Points, (std::vector<int>{3, -4}));
     ASSERT_EQ(obj->Adopted.size(), 1u);
@@ -214,7 +217,7 @@ TEST_F(PascalPeer, TextFormsAgree)
     obj.When = 1e-300;
     obj.Text = QStringLiteral("tab\there 'q' \x01 日本語");
     obj.Big = 1;
-    obj.Color = int(0x8000000F);
+    obj.Color = 0x8000000F;
     obj.Grid.Visible = true;
     obj.OnClick = QStringLiteral("Clicked");
     obj.Points = std::vector<int>(20, 0x01020304);

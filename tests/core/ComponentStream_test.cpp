@@ -110,7 +110,7 @@ TEST(ComponentWrite, GoldenRecords)
         {"64-bit integer", [](TObj& o) { o.Big = 5000000000; }, kFlag + S("Big") + B({19}) + Le(5000000000, 8)},
         {"character", [](TObj& o) { o.Letter = 'z'; }, kFlag + S("Letter") + B({6, 1, 'z'})},
         {"colour with a name", [](TObj& o) { o.Color = 0x0000FF; }, kFlag + S("Color") + B({7}) + S("clRed")},
-        {"system colour", [](TObj& o) { o.Color = int(0x8000000F); },
+        {"system colour", [](TObj& o) { o.Color = 0x8000000F; },
          kFlag + S("Color") + B({7}) + S("clBtnFace")},
         {"colour without a name", [](TObj& o) { o.Color = 0x123456; },
          kFlag + S("Color") + B({4, 0x56, 0x34, 0x12, 0})},
@@ -229,7 +229,7 @@ TEST_F(Registered, RoundTripOfEveryKind)
     obj.Wide = QStringLiteral("wide 𠮷 text");
     obj.Big = -5000000000;
     obj.Letter = 0xE0;
-    obj.Color = int(0x80000018);
+    obj.Color = 0x80000018;
     obj.Grid.Size = 40;
     obj.OnClick = QStringLiteral("Handler");
     obj.Points = {-1, 0, 1, 1 << 30};
@@ -253,7 +253,7 @@ TEST_F(Registered, RoundTripOfEveryKind)
     EXPECT_EQ(back->Wide, obj.Wide);
     EXPECT_EQ(back->Big, -5000000000);
     EXPECT_EQ(back->Letter, 0xE0);
-    EXPECT_EQ(back->Color, int(0x80000018));
+    EXPECT_EQ(back->Color, 0x80000018u);
     EXPECT_EQ(back->Grid.Size, 40);
     EXPECT_EQ(back->OnClick, QStringLiteral("Handler"));
     EXPECT_EQ(back->Points, obj.Points);
@@ -418,6 +418,11 @@ TEST_F(Registered, RootNameAndRegistry)
     TObj obj;
     ReadComponentData(ObjData(kFlag, "Main"), &obj, options);
     EXPECT_EQ(obj.Name(), QStringLiteral("Main_2"));
+
+    // A class in another namespace may be stored under the same name.
+    Other::TObj other;
+    other.Count = 3;
+    EXPECT_EQ(WriteComponentData(other), "TPF0" + S("TObj") + S("") + S("Count") + B({2, 3, 0, 0}));
 
     // Registering a class registers its ancestors; names match in any case.
     EXPECT_EQ(FindClass("tobj"), &TObj::StaticClass());
