@@ -538,6 +538,13 @@ void FileImpl::load()
         n->creationTime = get64(e + 100);
         n->modificationTime = get64(e + 108);
         n->size = majorVersion == 3 ? get32(e + 120) : get64(e + 120);
+        // The tree links as stored: an entry rewritten because a neighbour in
+        // its directory sector changed must keep them, or the elements below
+        // and beside it would be cut off.
+        n->left = get32(e + 68);
+        n->right = get32(e + 72);
+        n->child = get32(e + 76);
+        n->color = e[67] == Red ? Red : Black;
         return n;
     };
 
