@@ -5,56 +5,25 @@
 #include "core/ComponentStream.h"
 #include "core/ComponentText.h"
 #include "core/UDocFile.h"
+#include "graphics/UZLIB.h"
 
 #include <QFile>
-
-#include <zlib.h>
 
 #include <cstring>
 
 namespace {
 
-constexpr char kZlibMarker[] = "ZLIBCompress\x1A";
-constexpr qsizetype kZlibMarkerSize = 13;
 constexpr char kCompoundSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
 bool isZlibContainer(QByteArrayView bytes)
 {
-    return bytes.size() >= kZlibMarkerSize + 4 && std::memcmp(bytes.data(), kZlibMarker, kZlibMarkerSize) == 0;
+    return UZLIB::IsCompressed(bytes.toByteArray());
 }
 
-// The content of a compressed face stream. The stored length is only
-// trusted as an upper bound: the output grows with what zlib delivers.
+// The content of a compressed face stream.
 QByteArray inflateContainer(QByteArrayView bytes)
 {
-    const auto* p = reinterpret_cast<const uchar*>(bytes.data()) + kZlibMarkerSize;
-    const quint32 expected = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        throw Exception(QStringLiteral("zlib could not be initialised"));
-    zs.next_in = const_cast<Bytef*>(p + 4);
-    zs.avail_in = uInt(bytes.size() - kZlibMarkerSize - 4);
-    QByteArray out;
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        const qsizetype chunk = 64 * 1024;
-        const qsizetype had = out.size();
-        if (quint64(had) > expected) {
-            rc = Z_DATA_ERROR;
-            break;
-        }
-        out.resize(had + chunk);
-        zs.next_out = reinterpret_cast<Bytef*>(out.data() + had);
-        zs.avail_out = uInt(chunk);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        out.resize(had + chunk - qsizetype(zs.avail_out));
-        if (rc == Z_BUF_ERROR && zs.avail_in == 0)
-            break;
-    }
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END || quint64(out.size()) != expected)
-        throw EReadError(StreamMessages::ReadError());
-    return out;
+    return UZLIB::DecompressBytes(bytes.toByteArray());
 }
 
 bool isComponentData(QByteArrayView bytes)

@@ -23,8 +23,12 @@ struct TRect {
     constexpr int32_t Width() const { return Right - Left; }
     constexpr int32_t Height() const { return Bottom - Top; }
     constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-    // Centre with division truncating toward zero.
-    constexpr QPoint Center() const { return QPoint((Left + Right) / 2, (Top + Bottom) / 2); }
+    // Centre with division truncating toward zero; the sums are taken wide so
+    // extreme stored values cannot overflow.
+    constexpr QPoint Center() const
+    {
+        return QPoint(int32_t((int64_t(Left) + Right) / 2), int32_t((int64_t(Top) + Bottom) / 2));
+    }
     constexpr QPoint TopLeft() const { return QPoint(Left, Top); }
 
     // Left <= Right and Top <= Bottom.

@@ -37,30 +37,14 @@ void TScaler::Assign(const TScaler& other)
 
 int32_t TScaler::LogToDev(int dpi, int32_t v) const
 {
-    const int64_t num = int64_t(dpi) * scale_;
-    const int64_t den = int64_t(unitDpi_) * 100;
-    if (den == 0)
-        return 0;
-    const int64_t p = int64_t(v) * num;
-    int64_t q = p / den;
-    const int64_t r = p % den;
-    if (2 * (r < 0 ? -r : r) >= den)
-        q += p < 0 ? -1 : 1;
-    return static_cast<int32_t>(q);
+    const int32_t r = Rounding::MulDiv(v, dpi * scale_, unitDpi_ * 100);
+    return unitDpi_ == 0 ? 0 : r;
 }
 
 int32_t TScaler::DevToLog(int dpi, int32_t v) const
 {
-    const int64_t num = int64_t(unitDpi_) * 100;
-    const int64_t den = int64_t(dpi) * scale_;
-    if (den == 0)
-        return 0;
-    const int64_t p = int64_t(v) * num;
-    int64_t q = p / den;
-    const int64_t r = p % den;
-    if (2 * (r < 0 ? -r : r) >= den)
-        q += p < 0 ? -1 : 1;
-    return static_cast<int32_t>(q);
+    const int32_t r = Rounding::MulDiv(v, unitDpi_ * 100, dpi * scale_);
+    return dpi * scale_ == 0 ? 0 : r;
 }
 
 QPoint TScaler::LogToDev(int dpi, QPoint p) const

@@ -214,21 +214,52 @@ void TAALineRec::DrawLine(int x1, int y1, int x2, int y2)
     const int64_t w = (slope * u + 32768) >> 16;
     int64_t A = 0;
     int64_t E = 2 * minor - major;
-    int x = x1;
-    int y = y1;
-    for (int64_t i = 0; i <= major; ++i) {
-        Plot(x, y, ProfileAt(A < 0 ? -A : A));
+    int64_t x = x1;
+    int64_t y = y1;
+    int64_t first = 0, last = major;
+    if (!clip_.isNull()) {
+        // The steps whose centre pixel lies within reach of the clip along
+        // the major axis; the state at the first of them follows in closed
+        // form: after k steps the walk has taken (2 minor k + major) div
+        // (2 major) diagonal steps.
+        const int64_t margin = (extent_ >> 16) + 2;
+        const int64_t lowX = int64_t(clip_.left()) - margin, highX = int64_t(clip_.right()) + margin;
+        const int64_t lowY = int64_t(clip_.top()) - margin, highY = int64_t(clip_.bottom()) + margin;
+        if (octant == 0 || octant == 2) {
+            first = lowX - x1;
+            last = highX - x1;
+        } else if (octant == 1) {
+            first = lowY - y1;
+            last = highY - y1;
+        } else {
+            first = y1 - highY;
+            last = y1 - lowY;
+        }
+        first = std::max<int64_t>(first, 0);
+        last = std::min<int64_t>(last, major);
+        if (first > last)
+            return;
+        const int64_t diagonals =
+            static_cast<int64_t>((__int128(2) * minor * first + major) / (__int128(2) * major));
+        A = first * w - diagonals * u;
+        E = static_cast<int64_t>(E + __int128(2) * minor * first - __int128(2) * major * diagonals);
+        x += (first - diagonals) * straight.sx + diagonals * diagonal.sx;
+        y += (first - diagonals) * straight.sy + diagonals * diagonal.sy;
+    }
+    for (int64_t i = first; i <= last; ++i) {
+        const int px = static_cast<int>(x), py = static_cast<int>(y);
+        Plot(px, py, ProfileAt(A < 0 ? -A : A));
         for (int n = 1;; ++n) {
             const int64_t d = n * u - A;
             if (d >= extent_)
                 break;
-            Plot(x + n * across.sx, y + n * across.sy, ProfileAt(d));
+            Plot(px + n * across.sx, py + n * across.sy, ProfileAt(d));
         }
         for (int n = 1;; ++n) {
             const int64_t d = n * u + A;
             if (d >= extent_)
                 break;
-            Plot(x - n * across.sx, y - n * across.sy, ProfileAt(d));
+            Plot(px - n * across.sx, py - n * across.sy, ProfileAt(d));
         }
         if (E < 0) {
             A += w;
@@ -269,6 +300,7 @@ void TAALineAlphaMap::AttachBitmap(QImage* bitmap)
             rows_.push_back(bitmap->scanLine(y));
     }
     SetPlot(&TAALineAlphaMap::WriteAlpha, this);
+    SetClip(QRect(0, 0, std::max(width_, 1), std::max(height_, 1)));
 }
 
 void TAALineAlphaMap::WriteAlpha(void* param, int x, int y, int alpha)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
         plot_ = plot;
         plotParam_ = param;
     }
+
+    // Pixels outside this rectangle are of no interest to the plot callback:
+    // the walk skips the part of a line that lies beyond it along the line's
+    // major axis, so a very long line costs only what it crosses.
+    void SetClip(const QRect& clip) { clip_ = clip; }
 
     void MoveTo(int x, int y) { current_ = QPoint(x, y); }
     void LineTo(int x, int y) { DrawLine(current_.x(), current_.y(), x, y); }
@@ -61,6 +67,7 @@ private:
     TPlotProc plot_ = nullptr;
     void* plotParam_ = nullptr;
     QPoint current_;
+    QRect clip_;
     int dotRadius_ = 0;
     std::vector<uint8_t> dotTable_;
     bool dirty_ = true;

@@ -111,6 +111,9 @@ public:
     virtual void DrawTo(TRenderContext& context);
     // The object itself, in label units.
     virtual void Paint(TRenderContext& context) = 0;
+    // A background image with nothing to show (no frame, plain white, no
+    // picture): faces do not store it.
+    virtual bool IsBlankBackground() const { return false; }
     // Copies what every object shares; descendants add theirs. Runs inside
     // one update, so one change notification results.
     virtual void Assign(const TDrawObject& source);

@@ -16,6 +16,21 @@ bool lengthOk(int64_t v)
     return std::llabs(v) <= PaperLimits::MaxLength;
 }
 
+// The legacy "FaceType" number and the short "CutCenter" form, shared by
+// matrix papers and free faces.
+void readLegacyFaceType(TReader& reader, TFaceShape& shape, QString& purpose)
+{
+    TFaceInfo::DecodeFaceType(int(reader.ReadInteger()), shape, purpose);
+}
+
+void readCutCenterValue(TReader& reader, int32_t& width, int32_t& height)
+{
+    int32_t v = int32_t(reader.ReadInteger());
+    if (v == 0)
+        v = 410;
+    width = height = v;
+}
+
 [[noreturn]] void insane(const TPaperInfo& paper)
 {
     throw EPaperInfo(Format(QStringLiteral("用紙「%s」の定義が正しくありません"), {paper.PaperName}));
@@ -185,15 +200,12 @@ void TMatrixPaperInfo::CheckSane() const
 
 void TMatrixPaperInfo::readFaceType(TReader& reader)
 {
-    TFaceInfo::DecodeFaceType(int(reader.ReadInteger()), FaceShape, FacePurpose);
+    readLegacyFaceType(reader, FaceShape, FacePurpose);
 }
 
 void TMatrixPaperInfo::readCutCenter(TReader& reader)
 {
-    int32_t v = int32_t(reader.ReadInteger());
-    if (v == 0)
-        v = 410;
-    CutCenterWidth = CutCenterHeight = v;
+    readCutCenterValue(reader, CutCenterWidth, CutCenterHeight);
 }
 
 void TMatrixPaperInfo::writeCutCenter(TWriter& writer) const
@@ -235,15 +247,12 @@ void TFaceItem::Assign(const TFaceItem& other)
 
 void TFaceItem::readFaceType(TReader& reader)
 {
-    TFaceInfo::DecodeFaceType(int(reader.ReadInteger()), FaceShape, FacePurpose);
+    readLegacyFaceType(reader, FaceShape, FacePurpose);
 }
 
 void TFaceItem::readCutCenter(TReader& reader)
 {
-    int32_t v = int32_t(reader.ReadInteger());
-    if (v == 0)
-        v = 410;
-    CutCenterWidth = CutCenterHeight = v;
+    readCutCenterValue(reader, CutCenterWidth, CutCenterHeight);
 }
 
 void TFaceItem::writeCutCenter(TWriter& writer) const

@@ -113,7 +113,7 @@ struct Node {
     std::vector<Node*> children;  // in directory order
     bool deleted = false;
     bool treeDirty = false;
-    // Red-black tree fields: as stored, or as rebuilt by the last flush.
+    // Red-black tree fields, valid after a flush.
     uint32_t left = NoEntry;
     uint32_t right = NoEntry;
     uint32_t child = NoEntry;
@@ -538,9 +538,9 @@ void FileImpl::load()
         n->creationTime = get64(e + 100);
         n->modificationTime = get64(e + 108);
         n->size = majorVersion == 3 ? get32(e + 120) : get64(e + 120);
-        // The stored tree stays as it is until its storage changes: an entry
-        // written again only because it shares a sector with a changed one
-        // must keep its links.
+        // The tree links as stored: an entry rewritten because a neighbour in
+        // its directory sector changed must keep them, or the elements below
+        // and beside it would be cut off.
         n->left = get32(e + 68);
         n->right = get32(e + 72);
         n->child = get32(e + 76);

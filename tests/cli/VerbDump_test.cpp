@@ -152,7 +152,7 @@ TEST(VerbDump, Failures)
     const Case cases[] = {
         {{save("text.txt", "hello")}, 1, "不正なストリーム フォーマット"},
         {{save("cut.bin", res.left(res.size() - 1))}, 1, "ストリームからの読み込みエラー"},
-        {{save("damaged.bin", damaged)}, 1, "ストリームからの読み込みエラー"},
+        {{save("damaged.bin", damaged)}, 1, "圧縮データが壊れています"},
         {{TestSupport::OutputDir("dump") + "/missing.bin"}, 1, "missing.bin"},
         {{}, 2, "usage: velmora-cli dump FILE [PATH]"},
         {{save("data2.bin", res), "Sub"}, 2, "PATH applies only to compound files"},

@@ -1,57 +1,50 @@
-// Changing a file that was opened (not created) in this session.
+// Changing a file opened for reading and writing must keep every element the
+// change does not touch, however the directory sectors are shared.
 #include "core/UDocFile.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
-using namespace FileMode;
-
-QStringList tree(const QString& file)
+TEST(CompoundFileReopen, EditsKeepUntouchedElements)
 {
-    TFileStorage root(file, fmOpenRead);
-    QStringList out;
-    root.GetStorageNames(out);
-    for (const QString& storage : QStringList(out)) {
-        TDocStorage s(&root, false, storage);
-        QStringList streams;
-        s.GetStreamNames(streams);
-        for (const QString& name : streams)
-            out << storage + "\\" + name;
-    }
-    return out;
-}
-
-TEST(CompoundFileReopen, ChangesInsideAStorageKeepTheRestOfTheTree)
-{
-    // The root and the storage share a directory sector with the changed
-    // entries; rewriting that sector must not cut the tree.
-    using Change = void (*)(TFileStorage&);
-    struct Case { Change change; QStringList expected; };
-    const Case cases[] = {
-        {[](TFileStorage& r) { r.DeleteElement("A\\s2"); }, {"A", "A\\s1", "A\\s3"}},
-        {[](TFileStorage& r) { TDocStorage a(&r, false, "A"); a.DeleteElement("s2"); }, {"A", "A\\s1", "A\\s3"}},
-        {[](TFileStorage& r) { r.MoveElement("A\\s2", "A\\s4"); }, {"A", "A\\s1", "A\\s3", "A\\s4"}},
-        {[](TFileStorage& r) { TDocStream s(&r, fmCreate, "A\\s0"); }, {"A", "A\\s0", "A\\s1", "A\\s2", "A\\s3"}},
+    struct Case {
+        const char* what;
+        std::function<void(TFileStorage&)> edit;
     };
-    for (const Case& c : cases) {
+    const Case cases[] = {
+        {"new stream at the root", [](TFileStorage& r) { TDocStream(&r, FileMode::fmCreate, "DataInfo").write("new"); }},
+        {"replaced stream at the root", [](TFileStorage& r) { TDocStream(&r, FileMode::fmCreate, "Other").write("x"); }},
+        {"deleted stream at the root", [](TFileStorage& r) { r.DeleteElement("Other"); }},
+        {"renamed stream at the root", [](TFileStorage& r) { r.MoveElement("Other", "Renamed"); }},
+        {"new stream in a sheet",
+         [](TFileStorage& r) { TDocStream(&r, FileMode::fmCreate, "Sheets\\Sheet2\\Face0").write("f"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        const QString file = dir.filePath("x.dat");
+        const QString file = dir.path() + "/doc.vmd";
         {
-            TFileStorage root(file, fmCreate);
-            for (const char* n : {"A\\s1", "A\\s2", "A\\s3"}) {
-                TDocStream s(&root, fmCreate, n);
-                s.Write("abc", 3);
-            }
+            TFileStorage root(file, FileMode::fmCreate);
+            for (int i = 0; i < 5; ++i)
+                TDocStream(&root, FileMode::fmCreate, QStringLiteral("Sheets\\Sheet%1\\Header").arg(i))
+                    .write(QByteArray(100, char('a' + i)));
+            TDocStream(&root, FileMode::fmCreate, "Other").write("abc");
             root.Commit();
         }
         {
-            TFileStorage root(file, fmOpenReadWrite);
-            c.change(root);
+            TFileStorage root(file, FileMode::fmOpenReadWrite);
+            c.edit(root);
             root.Commit();
         }
-        EXPECT_EQ(tree(file), c.expected);
+        TFileStorage root(file, FileMode::fmOpenRead);
+        for (int i = 0; i < 5; ++i) {
+            TDocStream header(&root, FileMode::fmOpenRead, QStringLiteral("Sheets\\Sheet%1\\Header").arg(i));
+            EXPECT_EQ(header.readAll(), QByteArray(100, char('a' + i)));
+        }
     }
 }
 

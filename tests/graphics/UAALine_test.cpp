@@ -121,4 +121,42 @@ TEST(TAALineAlphaMap, KeepsTheLargestCoverageInsideTheBitmap)
     EXPECT_EQ(map.scanLine(2)[3], 0);
 }
 
+TEST(TAALineAlphaMap, LongLinesCostOnlyWhatTheyCross)
+{
+    // Lines reaching far beyond the bitmap give exactly what the full walk
+    // gives inside it (the full walk recorded for the shorter ones).
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    const Case cases[] = {{-300, -37, 250, 90}, {4, -500, 9, 400}, {-200, 300, 300, -280}, {30, 15, -450, -2},
+                          {-1000, 3, 1000, 3}, {7, 40, 7, -40}, {-60, -61, 60, 59}, {-300, 50, 300, -20}};
+    for (const Case& c : cases) {
+        QImage map(16, 12, QImage::Format_Grayscale8);
+        map.fill(0);
+        TAALineAlphaMap clipped;
+        clipped.AttachBitmap(&map);
+        clipped.SetHalfWidth(1.3);
+        clipped.DrawLine(c.x1, c.y1, c.x2, c.y2);
+
+        Recorder r;
+        TAALineRec full;
+        full.SetHalfWidth(1.3);
+        full.SetPlot(&Recorder::Plot, &r);
+        full.DrawLine(c.x1, c.y1, c.x2, c.y2);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(map.scanLine(y)[x], std::max(0, r.at(x, y))) << c.x1 << "," << c.y1 << " " << x << "," << y;
+    }
+    // Two billion pixels long: only the crossing is walked.
+    QImage map(8, 8, QImage::Format_Grayscale8);
+    map.fill(0);
+    TAALineAlphaMap line;
+    line.AttachBitmap(&map);
+    line.DrawLine(-1000000000, 4, 1000000000, 4);
+    EXPECT_EQ(map.scanLine(4)[0], 255);
+    EXPECT_EQ(map.scanLine(4)[7], 255);
+    line.DrawLine(-2000000000, -2000000000, 2000000000, 2000000000);
+    EXPECT_EQ(map.scanLine(6)[6], 255);
+}
+
 }  // namespace
