@@ -59,6 +59,8 @@ QString decode(const char* p, qsizetype n, int codePage)
 // a few bytes each, so the per-call overhead is what counts.
 void put(QByteArray& out, const char* p, qsizetype n)
 {
+    if (n <= 0)  // an empty view may carry no pointer at all
+        return;
     const qsizetype at = out.size();
     if (out.capacity() < at + n)
         out.reserve(std::max<qsizetype>(2 * out.capacity(), at + n + 1024));
