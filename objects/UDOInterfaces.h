@@ -100,7 +100,7 @@ public:
     static constexpr QUuid IID{0x405F7334, 0x8D50, 0x11D1, 0xA1, 0xCA, 0x00, 0x60, 0x97, 0x6E, 0x95, 0x10};
     virtual ~IDOFillColor() = default;
     virtual const TColorSpec& GetFillColor() const = 0;
-    virtual void SetFillColor(const TColorSpec& spec) = 0;
+    virtual void SetFillColor(const TColorSpec& colour) = 0;
     // True means "no fill".
     virtual bool GetFillTransparent() const = 0;
     virtual void SetFillTransparent(bool transparent) = 0;
@@ -111,7 +111,7 @@ public:
     static constexpr QUuid IID{0x405F7333, 0x8D50, 0x11D1, 0xA1, 0xCA, 0x00, 0x60, 0x97, 0x6E, 0x95, 0x10};
     virtual ~IDOLineColor() = default;
     virtual const TColorSpec& GetLineColor() const = 0;
-    virtual void SetLineColor(const TColorSpec& spec) = 0;
+    virtual void SetLineColor(const TColorSpec& colour) = 0;
 };
 
 class IDOAlign {
