@@ -273,13 +273,17 @@ QImage Decode(const Reader& r, qint64 infoAt, qint64 fileOffset)
         if (image.isNull())
             Invalid();
         const bool plain = !bitfields || (h.masks[0] == 0x00FF0000 && h.masks[1] == 0x0000FF00 &&
-                                          h.masks[2] == 0x000000FF);
+                                          h.masks[2] == 0x000000FF && (!alpha || h.masks[3] == 0xFF000000));
         const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]), alphaCh(h.masks[3]);
         for (int y = 0; y < hgt; ++y) {
             const uchar* s = srcRow(y);
             uchar* d = image.scanLine(y);
             if (plain) {
                 std::memcpy(d, s, static_cast<size_t>(w) * 4);
+                if (!alpha) {  // the unused byte is opaque in an image without alpha
+                    for (int x = 0; x < w; ++x)
+                        d[4 * x + 3] = 0xFF;
+                }
                 continue;
             }
             for (int x = 0; x < w; ++x) {
@@ -367,18 +371,23 @@ QByteArray WriteBitmapFile(const QImage& source)
     } else if (source.format() != QImage::Format_BGR888) {
         image = source.convertToFormat(QImage::Format_BGR888);
     }
+    // A picture with transparency needs a header that can say which byte is
+    // alpha: the 108-byte one with bit-field masks. Everything else keeps the
+    // 40-byte header.
+    const bool withAlpha = bpp == 32 && image.hasAlphaChannel();
+    const qint64 headerSize = withAlpha ? 108 : 40;
     const int w = image.width();
     const int h = image.height();
     const qint64 stride = ((qint64(w) * bpp + 31) / 32) * 4;
     const qint64 table = qint64(palette.size()) * 4;
-    const qint64 offset = kFileHeader + 40 + table;
+    const qint64 offset = kFileHeader + headerSize + table;
     const qint64 total = offset + stride * h;
     QByteArray out(total, '\0');
     out[0] = 'B';
     out[1] = 'M';
     PutU32(out, 2, static_cast<uint32_t>(total));
     PutU32(out, 10, static_cast<uint32_t>(offset));
-    PutU32(out, 14, 40);
+    PutU32(out, 14, static_cast<uint32_t>(headerSize));
     PutU32(out, 18, static_cast<uint32_t>(w));
     PutU32(out, 22, static_cast<uint32_t>(h));
     PutU16(out, 26, 1);
@@ -387,8 +396,16 @@ QByteArray WriteBitmapFile(const QImage& source)
     PutU32(out, 38, static_cast<uint32_t>(std::max(0, image.dotsPerMeterX())));
     PutU32(out, 42, static_cast<uint32_t>(std::max(0, image.dotsPerMeterY())));
     PutU32(out, 46, static_cast<uint32_t>(palette.size()));
+    if (withAlpha) {
+        PutU32(out, 30, 3);  // bit fields
+        PutU32(out, 54, 0x00FF0000);
+        PutU32(out, 58, 0x0000FF00);
+        PutU32(out, 62, 0x000000FF);
+        PutU32(out, 66, 0xFF000000);
+        PutU32(out, 70, 0x73524742);  // 'sRGB'
+    }
     for (qsizetype k = 0; k < palette.size(); ++k) {
-        char* c = out.data() + kFileHeader + 40 + 4 * k;
+        char* c = out.data() + kFileHeader + headerSize + 4 * k;
         c[0] = static_cast<char>(qBlue(palette[k]));
         c[1] = static_cast<char>(qGreen(palette[k]));
         c[2] = static_cast<char>(qRed(palette[k]));

@@ -20,7 +20,8 @@ QImage ReadPackedDIB(const QByteArray& dib);
 
 // Writes a bitmap file with a 40-byte header, rows bottom-up: 1-bit and
 // 8-bit pictures with their colour tables, 32-bit ones as 32 bits, every
-// other format as 24 bits.
+// other format as 24 bits. A 32-bit picture with transparency gets the
+// 108-byte header with bit-field masks, so its alpha survives.
 QByteArray WriteBitmapFile(const QImage& image);
 
 // The bitmap's bits per pixel as stored (1, 8, 24 or 32).

@@ -188,12 +188,18 @@ TEST(UDIB, WritesWhatItReads)
     indexed.setColorTable({qRgb(1, 2, 3), qRgb(4, 5, 6), qRgb(7, 8, 9)});
     indexed.fill(2);
     indexed.setPixel(4, 1, 0);
-    const QImage images[] = {mono, indexed, Pattern(7, 5), Pattern(3, 4, QImage::Format_RGB32)};
+    // Transparency survives the round trip (the fuzzer found it lost).
+    QImage translucent(2, 3, QImage::Format_ARGB32);
+    translucent.fill(qRgba(10, 20, 30, 255));
+    translucent.setPixel(0, 0, qRgba(0, 0, 0, 0xE3));
+    translucent.setPixel(1, 2, qRgba(200, 100, 50, 0));
+    const QImage images[] = {mono, indexed, Pattern(7, 5), Pattern(3, 4, QImage::Format_RGB32), translucent};
     for (const QImage& image : images) {
         SCOPED_TRACE(image.format());
         const QByteArray file = UDIB::WriteBitmapFile(image);
+        const quint32 header = image.hasAlphaChannel() ? 108u : 40u;
         EXPECT_EQ(qFromLittleEndian<quint32>(file.constData() + 10),
-                  14u + 40u + 4u * static_cast<quint32>(image.colorCount()));
+                  14u + header + 4u * static_cast<quint32>(image.colorCount()));
         const QImage back = UDIB::ReadBitmapFile(file);
         EXPECT_EQ(back.format(), image.format());
         EXPECT_EQ(back, image);
