@@ -8,9 +8,7 @@ build="${BUILD:-$root/build}"
 source "$root/bench/peer.sh"
 export VIPS_CONCURRENCY=1
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
-vips gaussnoise "$work/n.v" 2835 2835 --mean 128 --sigma 40
-vips cast "$work/n.v" "$work/n8.v" uchar
-vips bandjoin "$work/n8.v $work/n8.v $work/n8.v" "$work/rgb.v"
+noise_rgb 2835 2835 "$work/rgb.v"
 for radius in 10 50; do
   sigma=$(python3 -c "import math; print(($radius + 1) / math.sqrt(2 * math.log(255)))")
   ours=$(bench_ms "$build/bench/bench_blur" "Blur/$radius/real_time")

@@ -30,3 +30,11 @@ print(f"{min(times):.1f}")'
 }
 
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
+
+# noise_rgb WIDTH HEIGHT OUT.v — a grey-noise RGB picture for the peers.
+noise_rgb() {
+  local dir; dir="$(dirname "$3")"
+  vips gaussnoise "$dir/noise.v" "$1" "$2" --mean 128 --sigma 40
+  vips cast "$dir/noise.v" "$dir/noise8.v" uchar
+  vips bandjoin "$dir/noise8.v $dir/noise8.v $dir/noise8.v" "$3"
+}

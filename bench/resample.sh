@@ -7,9 +7,7 @@ build="${BUILD:-$root/build}"
 source "$root/bench/peer.sh"
 export VIPS_CONCURRENCY=1
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
-vips gaussnoise "$work/n.v" 4000 3000 --mean 128 --sigma 40
-vips cast "$work/n.v" "$work/n8.v" uchar
-vips bandjoin "$work/n8.v $work/n8.v $work/n8.v" "$work/rgb.v"
+noise_rgb 4000 3000 "$work/rgb.v"
 for size in "200 150" "1200 900"; do
   set -- $size
   ours=$(bench_ms "$build/bench/bench_resample" "Resample/$1/$2/real_time")

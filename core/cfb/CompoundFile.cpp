@@ -1210,16 +1210,24 @@ bool Storage::hasElement(const QString& name) const
     return file_->find(node_.get(), name) != nullptr;
 }
 
+// The child element of a kind, checked for the access asked for; the
+// caller holds the file's lock.
+static std::shared_ptr<Node> childOfKind(FileImpl* file, Node* parent, const QString& name, ElementType type,
+                                         bool writable)
+{
+    if (writable && !file->writable)
+        fail(StgResult::AccessDenied, name);
+    Node* n = file->find(parent, name);
+    if (!n || n->type != type)
+        fail(StgResult::FileNotFound, name);
+    return file->nodes[n->id];
+}
+
 Storage Storage::openStorage(const QString& name, bool writable) const
 {
     std::lock_guard lock(file_->mutex);
     checkAlive(node_.get());
-    if (writable && !file_->writable)
-        fail(StgResult::AccessDenied, name);
-    Node* n = file_->find(node_.get(), name);
-    if (!n || n->type != ElementType::Storage)
-        fail(StgResult::FileNotFound, name);
-    return Storage(file_, file_->nodes[n->id], writable);
+    return Storage(file_, childOfKind(file_.get(), node_.get(), name, ElementType::Storage, writable), writable);
 }
 
 Storage Storage::createStorage(const QString& name) const
@@ -1234,12 +1242,7 @@ Stream Storage::openStream(const QString& name, bool writable) const
 {
     std::lock_guard lock(file_->mutex);
     checkAlive(node_.get());
-    if (writable && !file_->writable)
-        fail(StgResult::AccessDenied, name);
-    Node* n = file_->find(node_.get(), name);
-    if (!n || n->type != ElementType::Stream)
-        fail(StgResult::FileNotFound, name);
-    return Stream(file_, file_->nodes[n->id], writable);
+    return Stream(file_, childOfKind(file_.get(), node_.get(), name, ElementType::Stream, writable), writable);
 }
 
 Stream Storage::createStream(const QString& name) const
