@@ -29,7 +29,7 @@ public:
     // handler of the running program.
     static int Execute(const TMessageRequest& request);
 
-protected:
+    // Escape and the window's close button.
     void reject() override;
 
 private:
