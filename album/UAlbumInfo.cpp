@@ -139,7 +139,7 @@ std::unique_ptr<TAlbumInfo> ReadAlbumStream(const QByteArray& data)
     std::unique_ptr<TComponent> root = ReadComponentData(data, nullptr);
     auto* album = dynamic_cast<TAlbumInfo*>(root.get());
     if (!album)
-        throw EAlbums(QStringLiteral("Invalid class typecast"));
+        throw EAlbums(EInvalidCast::DefaultMessage());
     root.release();
     return std::unique_ptr<TAlbumInfo>(album);
 }

@@ -24,3 +24,12 @@ private:
     public:                                     \
         using Base::Base;                       \
     }
+
+// A stored object turned out to be of a class other than the one its place
+// requires.
+class EInvalidCast : public Exception {
+public:
+    EInvalidCast() : Exception(DefaultMessage()) {}
+    using Exception::Exception;
+    static QString DefaultMessage() { return QStringLiteral("Invalid class typecast"); }
+};

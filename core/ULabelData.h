@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -39,11 +41,42 @@ public:
     virtual bool PrintArea(const TPaperInfo& paper, QPoint& centre, QSize& size) const = 0;
 };
 
+// The header of one sheet, stored as the sheet's "Info" stream: its guides,
+// grid, the face shown in the editor, whether faces have designs of their
+// own, and its name.
+class TSheetHeader : public TComponent {
+    VELMORA_PERSISTENT(TSheetHeader)
+public:
+    TSheetHeader();
+    ~TSheetHeader() override;
+
+    TGuide& Guide() const { return *guide_; }
+    TGrid& Grid() const { return *grid_; }
+    void SetGuide(const TGuide& guide);
+    void SetGrid(const TGrid& grid);
+    int32_t CurrentLabelNo = 0;
+    bool SeparatelyDesign = true;
+    const QString& SheetName() const { return sheetName_; }
+    void SetSheetName(const QString& name);
+
+    void AssignHeader(const TSheetHeader& source);
+    // The values of a header that was never stored.
+    void ResetHeader();
+
+protected:
+    virtual void SheetNameChanged() {}
+
+private:
+    std::unique_ptr<TGuide> guide_;
+    std::unique_ptr<TGrid> grid_;
+    QString sheetName_;
+};
+
 // The label document: sheets, each with its paper and the objects of every
 // face, previews and the document's metadata. Everything lives in a
 // temporary compound file laid out exactly as the saved file; only the
 // current sheet's header and paper are held as objects.
-class TLabelData : public TComponent {
+class TLabelData : public TSheetHeader {
     VELMORA_PERSISTENT(TLabelData)
 public:
     // A new document with one empty sheet and no paper. The product records
@@ -72,16 +105,6 @@ public:
     QStringList GetSheetNames();
     // "Sheets\NameList<n>" of the current sheet.
     QString SheetPath() const;
-
-    // ---- the sheet header (stored as the sheet's "Info" stream)
-    TGuide& Guide() const { return *guide_; }
-    TGrid& Grid() const { return *grid_; }
-    void SetGuide(const TGuide& guide);
-    void SetGrid(const TGrid& grid);
-    int32_t CurrentLabelNo = 0;
-    bool SeparatelyDesign = true;
-    const QString& SheetName() const { return sheetName_; }
-    void SetSheetName(const QString& name);
 
     // ---- the sheet's paper
     TPaperInfo* PaperInfo() const { return paper_.get(); }
@@ -134,7 +157,9 @@ private:
     void storeSheet();
     void loadSheet();
     void addSheet(bool copy);
-    QString uniqueSheetName(const QString& pattern);
+    QString uniqueSheetName(const std::function<QString(int)>& candidate);
+    QString storedSheetName(int index) const;
+    void SheetNameChanged() override;
     void deleteSurplusFaces();
     void dropEffectivePaper();
     std::unique_ptr<TDocStreamList> faceList(bool create) const;
@@ -142,18 +167,13 @@ private:
     void deletePreview(int face);
     bool makePreview(int face);
     void compressFace(int face);
-    void readDataInfo();
     QByteArray writeDataInfo() const;
-    void readSheetHeaderOnly(int index, QString& name);
 
     std::unique_ptr<TTemporaryStorage> root_;
     std::unique_ptr<TDocStorageList> sheets_;
     int currentSheet_ = -1;
     bool modified_ = false;
     bool loadingHeader_ = false;
-    QString sheetName_;
-    std::unique_ptr<TGuide> guide_;
-    std::unique_ptr<TGrid> grid_;
     std::unique_ptr<TPaperInfo> paper_;
     std::unique_ptr<TExPaperInfo> exPaper_;
     std::unique_ptr<TImagePaperInfo> imagePaper_;

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 class TColorSpec;
+class TFaceInfo;
 class TFont;
 struct TRenderContext;
 
@@ -152,6 +153,28 @@ public:
     virtual ~IDOFeedAngle() = default;
     virtual int GetFeedAngle() const = 0;
     virtual void SetFeedAngle(int angle) = 0;
+};
+
+// A background that fills a whole face: it keeps a copy of the face's shape
+// to clip itself to.
+class IDOBackground {
+public:
+    static constexpr QUuid IID{0x94A6E450, 0x4C8C, 0x11D3, 0xAD, 0x27, 0x00, 0x50, 0x04, 0x63, 0x09, 0x8A};
+    virtual ~IDOBackground() = default;
+    virtual void SetFaceShape(const TFaceInfo& face) = 0;
+    virtual void GetFaceShape(TFaceInfo& face) const = 0;
+};
+
+// Which of the document's times a date field follows.
+enum class TDateUpdateFlag { dufNo, dufOpen, dufPrint, dufSave };
+
+// A date field that the document refreshes when it hands out a face's objects.
+class IDODocumentDate {
+public:
+    virtual ~IDODocumentDate() = default;
+    virtual TDateUpdateFlag GetUpdateFlag() const = 0;
+    // Days since 1899-12-30.
+    virtual void SetDate(double date) = 0;
 };
 
 // The object's capability I, or nullptr.

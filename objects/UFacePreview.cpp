@@ -1,6 +1,7 @@
 #include "objects/UFacePreview.h"
 
 #include "editor/UScaler.h"
+#include "graphics/UResample.h"
 #include "objects/UDrawObject.h"
 
 #include <QBuffer>
@@ -36,9 +37,20 @@ QImage Render(const std::vector<TDrawObject*>& objects, QSize faceSize, const QP
 
 QImage FitPreview(const QImage& face)
 {
-    if (face.width() <= 200 && face.height() <= 200)
+    if (face.isNull())
         return face;
-    return face.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Every preview is made to fill the 200-pixel box on its longer side, so
+    // browsers show small faces as large as big ones.
+    const int w = face.width(), h = face.height();
+    int width = w * 200 / h;
+    int height = 200;
+    if (width > 200) {
+        height = h * 200 / w;
+        width = 200;
+    }
+    QImage fitted(std::max(1, width), std::max(1, height), face.format());
+    UResample::ResampleBitmap(fitted, face, UResample::rmLinear);
+    return fitted;
 }
 
 QByteArray PreviewPng(const QImage& face)

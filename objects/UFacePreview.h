@@ -22,8 +22,8 @@ namespace FacePreview {
 QImage Render(const std::vector<TDrawObject*>& objects, QSize faceSize, const QPainterPath& outline, int dpi = 96,
               int scale = 100, QColor background = Qt::white);
 
-// The stored preview: the picture fitted into 200 x 200 pixels keeping its
-// aspect ratio, as PNG.
+// The stored preview: the picture resampled so that its longer side is 200
+// pixels, keeping its aspect ratio, as PNG.
 QImage FitPreview(const QImage& face);
 QByteArray PreviewPng(const QImage& face);
 

@@ -55,7 +55,7 @@ std::vector<std::unique_ptr<TDrawObject>> Read(QByteArrayView bytes)
     }
     const qsizetype header = ReadComponentResHeader(bytes);
     if (DOReader::RootClassName(bytes.sliced(header)) != QLatin1String("TLDObjects"))
-        throw EReadError(StreamMessages::InvalidFormat());
+        throw EInvalidCast();
     TLDObjects root;
     DOReader::ReadObjectRes(bytes, &root);
     return root.TakeObjects();

@@ -31,7 +31,7 @@ std::unique_ptr<TProductInfo> readProduct(const QByteArray& data)
     std::unique_ptr<TComponent> root = ReadComponentRes(data, nullptr);
     auto* info = dynamic_cast<TProductInfo*>(root.get());
     if (!info)
-        throw EProductInfo(QStringLiteral("Invalid class typecast"));
+        throw EProductInfo(EInvalidCast::DefaultMessage());
     root.release();
     return std::unique_ptr<TProductInfo>(info);
 }

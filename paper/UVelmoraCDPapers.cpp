@@ -116,6 +116,11 @@ void TImagePaperInfo::SaveToStorage(TDocStorage& storage) const
         TDocStream info(&storage, FileMode::fmCreate, QStringLiteral("ImageInfo"));
         info.write(WriteComponentData(*this));
     }
+    SaveFacesToStorage(storage);
+}
+
+void TImagePaperInfo::SaveFacesToStorage(TDocStorage& storage) const
+{
     QStringList streams;
     storage.GetStreamNames(streams);
     for (const QString& name : streams) {

@@ -67,6 +67,8 @@ public:
     // The layout in a storage: "ImageInfo" and one object-list stream per face
     // ("$%.8x" of face + 1).
     void SaveToStorage(TDocStorage& storage) const;
+    // Only the face lists: every other stream but "ImageInfo" goes first.
+    void SaveFacesToStorage(TDocStorage& storage) const;
     // Reads the face lists (not "ImageInfo") from a storage.
     void LoadFacesFromStorage(TDocStorage& storage);
 

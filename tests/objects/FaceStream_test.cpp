@@ -36,7 +36,7 @@ TEST_F(FaceStreamTest, ObjectsAreWrittenLastFirstAndReadInStreamOrder)
 TEST_F(FaceStreamTest, OnlyAnObjectRootIsAFace)
 {
     TTestBox box;
-    EXPECT_THROW(FaceStream::Read(WriteComponentRes("LABELDATA", box)), EReadError);
+    EXPECT_THROW(FaceStream::Read(WriteComponentRes("LABELDATA", box)), EInvalidCast);
     EXPECT_THROW(FaceStream::Read(QByteArray("garbage")), Exception);
     QByteArray cut = FaceStream::Write({&box});
     cut.chop(3);

@@ -1,0 +1,882 @@
+#include "core/ULabelData.h"
+
+#include "core/ComponentStream.h"
+#include "core/DateTime.h"
+#include "core/Format.h"
+#include "core/Registry.h"
+#include "core/UAppFrame.h"
+#include "core/UDataInfo.h"
+#include "core/UDocFile.h"
+#include "editor/UGrid.h"
+#include "graphics/UDIB.h"
+#include "graphics/UPictureEx.h"
+#include "graphics/UZLIB.h"
+#include "objects/UDOInterfaces.h"
+#include "objects/UDrawObject.h"
+#include "objects/UFacePreview.h"
+#include "objects/ULDObjects.h"
+#include "paper/UFaceInfo.h"
+#include "paper/UPaperInfo.h"
+#include "paper/UPapers.h"
+#include "paper/UProductInfo.h"
+#include "paper/UVelmoraCDPapers.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kSheetList = QStringLiteral("Sheets\\NameList");
+const QString kDataInfo = QStringLiteral("DataInfo");
+const QString kInfo = QStringLiteral("Info");
+const QString kPaperInfo = QStringLiteral("PaperInfo");
+const QString kPaperExtraInfo = QStringLiteral("PaperExtraInfo");
+const QString kPaperImageInfo = QStringLiteral("PaperImageInfo");
+const QString kPaperImages = QStringLiteral("PaperImages");
+const QString kFaceList = QStringLiteral("NameList");
+const QString kPreviewList = QStringLiteral("Preview");
+
+// An object whose centre comes closer than this to an edge of its face is
+// pulled back, so that nothing loaded can be lost outside the page.
+constexpr int kInsideMargin = 10;
+// Sheet names are made unique by trying numbers up to this one.
+constexpr int kLastNameNumber = 1001;
+
+std::mutex& placementMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<const IDiscPrintPlacement>& placementSlot()
+{
+    static std::shared_ptr<const IDiscPrintPlacement> placement;
+    return placement;
+}
+
+std::shared_ptr<const IDiscPrintPlacement> currentPlacement()
+{
+    std::lock_guard lock(placementMutex());
+    return placementSlot();
+}
+
+QByteArray readStream(TDocStorage& storage, const QString& path)
+{
+    TDocStream stream(&storage, FileMode::fmOpenRead, path);
+    return stream.readAll();
+}
+
+void writeStream(TDocStorage& storage, const QString& path, const QByteArray& bytes)
+{
+    TDocStream stream(&storage, FileMode::fmCreate, path);
+    if (!bytes.isEmpty() && stream.write(bytes) != bytes.size())
+        throw EWriteError(StreamMessages::WriteError());
+}
+
+// A stored component whose root must be of class T.
+template <class T>
+std::unique_ptr<T> readRoot(const QByteArray& bytes)
+{
+    std::unique_ptr<TComponent> component = TPapers::ReadStoredComponent(bytes);
+    auto* typed = dynamic_cast<T*>(component.get());
+    if (!typed)
+        throw EInvalidCast();
+    component.release();
+    return std::unique_ptr<T>(typed);
+}
+
+QByteArray previewBytes(const QImage& face)
+{
+    TPicture picture;
+    picture.SetGraphic("TPNGImage", FacePreview::PreviewPng(face));
+    return picture.SaveData();
+}
+
+QImage decodePreview(const QByteArray& bytes)
+{
+    if (bytes.startsWith("BM"))
+        return UDIB::ReadBitmapFile(bytes);
+    TPicture picture;
+    picture.LoadData(bytes);
+    std::unique_ptr<TGraphic> graphic = UPictureFormats::CreateByClassName(QString::fromLatin1(picture.GraphicClassName()));
+    if (!graphic)
+        return {};
+    graphic->ReadData(picture.GraphicData());
+    return graphic->ToImage();
+}
+
+void registerDocumentClasses()
+{
+    RegisterPaperClasses();
+    RegisterExtraPaperClasses();
+    RegisterProductClasses();
+}
+
+// Grows a disc face by the size adjustment (outer on the disc, inner on its
+// hole) and centres it on `centre`.
+void adjustDisc(int& left, int& top, int& width, int& height, int& holeWidth, int& holeHeight, QPoint centre,
+                int inner, int outer)
+{
+    left = centre.x() - width / 2 - outer / 2;
+    top = centre.y() - height / 2 - outer / 2;
+    width += outer;
+    height += outer;
+    holeWidth += inner;
+    holeHeight += inner;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- TSheetHeader
+
+VELMORA_PROPERTIES(TSheetHeader, TComponent)
+{
+    d.Object("Guide", &TSheetHeader::Guide);
+    d.Object("Grid", &TSheetHeader::Grid);
+    d.Integer("CurrentLabelNo", &TSheetHeader::CurrentLabelNo);
+    d.Bool("SeparatelyDesign", &TSheetHeader::SeparatelyDesign);
+    d.String("SheetName", &TSheetHeader::SheetName, &TSheetHeader::SetSheetName);
+}
+
+TSheetHeader::TSheetHeader() : guide_(std::make_unique<TGuide>()), grid_(std::make_unique<TGrid>())
+{
+    grid_->SetSize(50);
+}
+
+TSheetHeader::~TSheetHeader() = default;
+
+void TSheetHeader::SetGuide(const TGuide& guide)
+{
+    *guide_ = guide;
+}
+
+void TSheetHeader::SetGrid(const TGrid& grid)
+{
+    *grid_ = grid;
+}
+
+void TSheetHeader::SetSheetName(const QString& name)
+{
+    if (name == sheetName_)
+        return;
+    sheetName_ = name;
+    SheetNameChanged();
+}
+
+void TSheetHeader::AssignHeader(const TSheetHeader& source)
+{
+    *guide_ = *source.guide_;
+    *grid_ = *source.grid_;
+    CurrentLabelNo = source.CurrentLabelNo;
+    SeparatelyDesign = source.SeparatelyDesign;
+    SetSheetName(source.sheetName_);
+}
+
+void TSheetHeader::ResetHeader()
+{
+    const TSheetHeader fresh;
+    AssignHeader(fresh);
+}
+
+// --------------------------------------------------------------- TLabelData
+
+VELMORA_PROPERTIES(TLabelData, TSheetHeader) {}
+
+struct TLabelData::EffectiveCache {
+    mutable std::mutex mutex;
+    QString key;
+    std::unique_ptr<TPaperInfo> paper;
+};
+
+TLabelData::TLabelData(const TProductDB* productDB)
+    : root_(std::make_unique<TTemporaryStorage>()),
+      exPaper_(std::make_unique<TExPaperInfo>()),
+      imagePaper_(std::make_unique<TImagePaperInfo>()),
+      productInfo_(std::make_unique<TProductInfo>()),
+      creatorE_(TProductInfo::NewCreator()),
+      creatorJ_(TProductInfo::NewCreator()),
+      effective_(std::make_unique<EffectiveCache>())
+{
+    registerDocumentClasses();
+    sheets_ = std::make_unique<TDocStorageList>(root_.get(), kSheetList);
+    if (productDB) {
+        if (productDB->ProductCount() > 0)
+            productDB->GetProduct(0, *productInfo_);
+        productDB->GetCreatorE(*creatorE_);
+        productDB->GetCreatorJ(*creatorJ_);
+    }
+    SeparatelyDesign = true;
+    LastPrint = LastSave = OpenTime = DateTime::Now();
+    NewSheet();
+    modified_ = false;
+}
+
+TLabelData::~TLabelData()
+{
+    // The lists hold streams of the temporary file: they go first.
+    sheets_.reset();
+}
+
+void TLabelData::SheetNameChanged()
+{
+    if (!loadingHeader_)
+        modified_ = true;
+}
+
+// ------------------------------------------------------------- open and save
+
+void TLabelData::LoadFromFile(const QString& fileName)
+{
+    // The current sheet is written back first, so that a file that cannot be
+    // read leaves this document exactly as it was.
+    storeSheet();
+
+    auto root = std::make_unique<TTemporaryStorage>();
+    root->LoadFromFile(fileName);
+    auto sheets = std::make_unique<TDocStorageList>(root.get(), kSheetList);
+    TDataInfo info;
+    TProductInfo* const unreadProduct = &info.ProductInfo();
+    ReadComponentRes(readStream(*root, kDataInfo), &info);
+
+    std::swap(root_, root);
+    std::swap(sheets_, sheets);
+    const int previousSheet = currentSheet_;
+    const bool hadPaper = paper_ != nullptr;
+    dropEffectivePaper();
+    try {
+        if (sheets_->Count() == 0) {
+            // A document always has a sheet to show.
+            currentSheet_ = -1;
+            const bool wasModified = modified_;
+            NewSheet();
+            modified_ = wasModified;
+        } else {
+            currentSheet_ = std::clamp(int(info.CurrentSheetNo), 0, sheets_->Count() - 1);
+            loadSheet();
+        }
+    } catch (...) {
+        std::swap(root_, root);
+        std::swap(sheets_, sheets);
+        currentSheet_ = previousSheet;
+        sheets.reset();
+        if (!hadPaper) {
+            std::lock_guard lock(effective_->mutex);
+            paper_.reset();
+        }
+        dropEffectivePaper();
+        loadSheet();
+        throw;
+    }
+    sheets.reset();
+
+    DataName = info.DataName;
+    LastPrint = info.LastPrint;
+    LastSave = info.LastSave;
+    SheetMode = info.SheetMode;
+    if (&info.ProductInfo() != unreadProduct) {
+        productInfo_->Assign(info.ProductInfo());
+        productInfo_->CompleteItems();
+    }
+    OpenTime = DateTime::Now();
+    modified_ = false;
+}
+
+QByteArray TLabelData::writeDataInfo() const
+{
+    TDataInfo info;
+    info.DataName = DataName;
+    info.CurrentSheetNo = currentSheet_;
+    info.ProductInfo().Assign(*productInfo_);
+    info.CreatorInfoE().Assign(*creatorE_);
+    info.CreatorInfoJ().Assign(*creatorJ_);
+    info.LastPrint = LastPrint;
+    info.LastSave = LastSave;
+    info.SheetMode = SheetMode;
+    return WriteComponentRes(TDataInfo::ResourceName(), info);
+}
+
+void TLabelData::SaveToFile(const QString& fileName)
+{
+    storeSheet();
+    writeStream(*root_, kDataInfo, writeDataInfo());
+
+    const int current = currentSheet_;
+    struct Reselect {
+        TLabelData& doc;
+        int sheet;
+        ~Reselect()
+        {
+            try {
+                doc.SelectSheet(sheet);
+            } catch (...) {
+                // The sheet was stored a moment ago; a failure here leaves
+                // whichever sheet was loaded, and the save reports its own.
+            }
+        }
+    } reselect{*this, current};
+
+    for (int sheet = 0; sheet < SheetCount(); ++sheet) {
+        SelectSheet(sheet);
+        const int faces = paper_ ? paper_->GetFaceCount() : 0;
+        for (int face = 0; face < faces; ++face) {
+            if (!HasFaceData(face))
+                continue;
+            std::unique_ptr<TDocStreamList> previews = previewList(false);
+            const int mapped = faceIndex(face);
+            if (previews && previews->ElementExists(mapped))
+                continue;
+            try {
+                makePreview(mapped);
+            } catch (const Exception&) {
+                // A face this build cannot read keeps its stored bytes; it
+                // only goes without a preview.
+            }
+        }
+        std::unique_ptr<TDocStreamList> names = faceList(false);
+        for (int face = 0; names && face < names->Count(); ++face)
+            compressFace(face);
+    }
+    SelectSheet(current);
+    root_->SaveToFile(fileName);
+    modified_ = false;
+}
+
+// ------------------------------------------------------------------- sheets
+
+int TLabelData::SheetCount() const
+{
+    return sheets_->Count();
+}
+
+QString TLabelData::SheetPath() const
+{
+    return currentSheet_ < 0 ? QString() : sheets_->FullPath(currentSheet_);
+}
+
+void TLabelData::SelectSheet(int index)
+{
+    if (index == currentSheet_)
+        return;
+    if (index < 0 || index >= SheetCount())
+        throw Exception(Format(QStringLiteral("List index out of bounds (%d)"), {index}));
+    storeSheet();
+    currentSheet_ = index;
+    loadSheet();
+}
+
+void TLabelData::NewSheet()
+{
+    addSheet(false);
+}
+
+void TLabelData::CopySheet()
+{
+    addSheet(true);
+}
+
+void TLabelData::addSheet(bool copy)
+{
+    const int index = sheets_->AddNew();
+    storeSheet();
+    const int previous = currentSheet_;
+    currentSheet_ = index;
+    // The name is data: a "%" in it must stay as it is.
+    const QString base = SheetName();
+    const QString name = copy ? uniqueSheetName([&base](int j) { return base + QStringLiteral("のコピー") + QString::number(j); })
+                              : uniqueSheetName([](int j) { return Format(QStringLiteral("新規シート%d"), {j}); });
+    SetSheetName(name);
+    modified_ = true;
+    if (copy && previous >= 0) {
+        TDocStorage from(root_.get(), false, sheets_->FullPath(previous));
+        TDocStorage to(root_.get(), true, sheets_->FullPath(index));
+        from.CopyTo(&to);
+    }
+}
+
+QString TLabelData::uniqueSheetName(const std::function<QString(int)>& candidate)
+{
+    const QStringList names = GetSheetNames();
+    QString name;
+    for (int j = 1; j <= kLastNameNumber; ++j) {
+        name = candidate(j);
+        if (!names.contains(name))
+            break;
+    }
+    return name;
+}
+
+QString TLabelData::storedSheetName(int index) const
+{
+    const QString path = sheets_->FullPath(index) + QLatin1Char('\\') + kInfo;
+    if (!root_->StreamExists(path))
+        return {};
+    TSheetHeader header;
+    ReadComponentRes(readStream(*root_, path), &header);
+    return header.SheetName();
+}
+
+QStringList TLabelData::GetSheetNames()
+{
+    // Only the headers are read: selecting every sheet would load its paper.
+    QStringList names;
+    for (int i = 0; i < SheetCount(); ++i)
+        names.append(i == currentSheet_ ? SheetName() : storedSheetName(i));
+    return names;
+}
+
+void TLabelData::DeleteSheet(int index)
+{
+    if (index < 0 || index >= SheetCount())
+        throw Exception(Format(QStringLiteral("List index out of bounds (%d)"), {index}));
+    // Another sheet than the current one may go: the current one keeps what
+    // it holds in memory.
+    if (index != currentSheet_)
+        storeSheet();
+    sheets_->RemoveElement(index);
+    currentSheet_ = -1;
+    if (SheetCount() == 0) {
+        NewSheet();
+    } else {
+        SelectSheet(std::min(index, SheetCount() - 1));
+    }
+    modified_ = true;
+}
+
+void TLabelData::MoveSheet(int newIndex)
+{
+    if (newIndex == currentSheet_ || currentSheet_ < 0)
+        return;
+    if (newIndex < 0 || newIndex >= SheetCount())
+        throw Exception(Format(QStringLiteral("List index out of bounds (%d)"), {newIndex}));
+    storeSheet();
+    sheets_->Move(currentSheet_, newIndex);
+    currentSheet_ = -1;
+    SelectSheet(newIndex);
+    modified_ = true;
+}
+
+void TLabelData::storeSheet()
+{
+    if (currentSheet_ < 0)
+        return;
+    TDocStorage sheet(root_.get(), true, SheetPath());
+    writeStream(sheet, kInfo, WriteComponentRes(QStringLiteral("INFO"), *this));
+    if (paper_)
+        writeStream(sheet, kPaperInfo, WriteComponentRes(QStringLiteral("PAPERINFO"), *paper_));
+    if (exPaper_->IsEmpty())
+        sheet.DeleteElement(kPaperExtraInfo);
+    else
+        writeStream(sheet, kPaperExtraInfo, WriteComponentRes(QStringLiteral("PAPEREXTRAINFO"), *exPaper_));
+    if (imagePaper_->IsEmpty()) {
+        sheet.DeleteElement(kPaperImageInfo);
+        sheet.DeleteElement(kPaperImages);
+    } else {
+        writeStream(sheet, kPaperImageInfo, WriteComponentRes(QStringLiteral("PAPERIMAGEINFO"), *imagePaper_));
+        TDocStorage images(&sheet, true, kPaperImages);
+        imagePaper_->SaveFacesToStorage(images);
+    }
+}
+
+void TLabelData::loadSheet()
+{
+    if (currentSheet_ < 0)
+        return;
+    const bool wasModified = modified_;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{modified_, wasModified};
+
+    TDocStorage sheet(root_.get(), true, SheetPath());
+    if (sheet.StreamExists(kInfo)) {
+        loadingHeader_ = true;
+        try {
+            // Whatever a header leaves out is the value of a new sheet, not
+            // the previous sheet's.
+            ResetHeader();
+            ReadComponentRes(readStream(sheet, kInfo), this);
+        } catch (...) {
+            loadingHeader_ = false;
+            throw;
+        }
+        loadingHeader_ = false;
+    }
+    if (sheet.StreamExists(kPaperInfo)) {
+        std::unique_ptr<TPaperInfo> paper = readRoot<TPaperInfo>(readStream(sheet, kPaperInfo));
+        paper->CheckSane();
+        SetPaperInfo(*paper);
+    }
+    if (sheet.StreamExists(kPaperExtraInfo)) {
+        std::unique_ptr<TExPaperInfo> extra = readRoot<TExPaperInfo>(readStream(sheet, kPaperExtraInfo));
+        SetExPaperInfo(extra.get());
+    } else {
+        SetExPaperInfo(nullptr);
+    }
+    if (sheet.StreamExists(kPaperImageInfo)) {
+        std::unique_ptr<TImagePaperInfo> image = readRoot<TImagePaperInfo>(readStream(sheet, kPaperImageInfo));
+        if (sheet.StorageExists(kPaperImages)) {
+            TDocStorage images(&sheet, false, kPaperImages);
+            image->LoadFacesFromStorage(images);
+        }
+        SetImagePaperInfo(image.get());
+    } else {
+        SetImagePaperInfo(nullptr);
+    }
+}
+
+// -------------------------------------------------------------------- paper
+
+void TLabelData::SetPaperInfo(const TPaperInfo& paper)
+{
+    std::unique_ptr<TPaperInfo> copy = paper.Clone();
+    {
+        std::lock_guard lock(effective_->mutex);
+        paper_ = std::move(copy);
+        effective_->paper.reset();
+        effective_->key.clear();
+    }
+    deleteSurplusFaces();
+    modified_ = true;
+}
+
+void TLabelData::ChangePaper(const TPaperInfo& paper)
+{
+    SetPaperInfo(paper);
+    for (int face = 0; face < paper_->GetFaceCount(); ++face)
+        deletePreview(face);
+}
+
+void TLabelData::SetExPaperInfo(const TExPaperInfo* info)
+{
+    if (info)
+        exPaper_->Assign(*info);
+    else
+        exPaper_->Clear();
+    modified_ = true;
+}
+
+void TLabelData::SetImagePaperInfo(const TImagePaperInfo* info)
+{
+    if (info)
+        imagePaper_->Assign(*info);
+    else
+        imagePaper_->Clear();
+    modified_ = true;
+}
+
+void TLabelData::deleteSurplusFaces()
+{
+    std::unique_ptr<TDocStreamList> names = faceList(false);
+    if (!names || !paper_)
+        return;
+    while (names->Count() > paper_->GetFaceCount())
+        names->RemoveElement(names->Count() - 1);
+}
+
+void TLabelData::dropEffectivePaper()
+{
+    std::lock_guard lock(effective_->mutex);
+    effective_->paper.reset();
+    effective_->key.clear();
+}
+
+void TLabelData::SetDiscPrintPlacement(std::shared_ptr<const IDiscPrintPlacement> placement)
+{
+    std::lock_guard lock(placementMutex());
+    placementSlot() = std::move(placement);
+}
+
+std::unique_ptr<TPaperInfo> TLabelData::EffectivePaper() const
+{
+    std::lock_guard lock(effective_->mutex);
+    if (!paper_)
+        return nullptr;
+    const std::shared_ptr<const IDiscPrintPlacement> placement = currentPlacement();
+    const QString key = paper_->PaperName + QLatin1Char('\n') + (placement ? placement->PrinterDriverName() : QString());
+    if (effective_->paper && effective_->key == key)
+        return effective_->paper->Clone();
+
+    std::unique_ptr<TPaperInfo> adapted = paper_->Clone();
+    if (placement && paper_->ReadOnly && placement->IsDirectPrintPaper(*paper_) && paper_->GetFaceCount() > 0) {
+        int inner = 0, outer = 0;
+        GetSizeAdjust(inner, outer);
+        QPoint centre;
+        QSize size;
+        const bool placed = placement->PrintArea(*paper_, centre, size);
+        if (placed) {
+            adapted->SetWidth(size.width());
+            adapted->SetHeight(size.height());
+        }
+        if (auto* matrix = dynamic_cast<TMatrixPaperInfo*>(adapted.get())) {
+            const QPoint own(matrix->LeftOffset + matrix->FaceWidth / 2, matrix->TopOffset + matrix->FaceHeight / 2);
+            adjustDisc(matrix->LeftOffset, matrix->TopOffset, matrix->FaceWidth, matrix->FaceHeight,
+                       matrix->CutCenterWidth, matrix->CutCenterHeight, placed ? centre : own, inner, outer);
+        } else if (auto* free = dynamic_cast<TFreePaperInfo*>(adapted.get())) {
+            for (int i = 0; i < free->Faces.Count(); ++i) {
+                TFaceItem& item = *free->Faces.At(i);
+                int left = item.Left(), top = item.Top(), width = item.Width(), height = item.Height();
+                const QPoint own(left + width / 2, top + height / 2);
+                adjustDisc(left, top, width, height, item.CutCenterWidth, item.CutCenterHeight, placed ? centre : own,
+                           inner, outer);
+                item.Bounds = TRect::FromSize(left, top, width, height);
+            }
+        }
+    }
+    effective_->key = key;
+    effective_->paper = std::move(adapted);
+    return effective_->paper->Clone();
+}
+
+namespace {
+
+// The registry key of a paper's size adjustment; empty when none is kept.
+QString sizeAdjustKey(const TPaperInfo& paper)
+{
+    const QString base = ExpandMacros(QStringLiteral("$(SizeAdjustKey)"));
+    if (base.isEmpty() || base.contains(QLatin1String("$(")))
+        return {};
+    return base + QStringLiteral("\\.") + paper.PaperName;
+}
+
+}  // namespace
+
+void TLabelData::GetSizeAdjust(int& inner, int& outer) const
+{
+    inner = outer = 0;
+    if (!paper_)
+        return;
+    const QString key = sizeAdjustKey(*paper_);
+    if (key.isEmpty())
+        return;
+    const TRegistryKey registry(key);
+    inner = registry.ReadInteger(paper_->GroupName + QStringLiteral(".Inner"), 0);
+    outer = registry.ReadInteger(paper_->GroupName + QStringLiteral(".Outer"), 0);
+    if (paper_->GetFaceCount() == 0)
+        return;
+    // The printable ring stays at least 5 mm wide and the disc at most 120 mm.
+    const int hole = paper_->GetCutCenter(0).width();
+    const int width = paper_->GetFaceBounds(0).Width();
+    if (width + outer > 1200)
+        outer = 1200 - width;
+    if (hole + inner < 0)
+        inner = -hole;
+    if ((width + outer) - (hole + inner) < 50)
+        outer = hole + inner - width + 50;
+}
+
+void TLabelData::SetSizeAdjust(int inner, int outer)
+{
+    if (!paper_)
+        return;
+    const QString key = sizeAdjustKey(*paper_);
+    if (!key.isEmpty()) {
+        TRegistryKey registry(key);
+        registry.WriteInteger(paper_->GroupName + QStringLiteral(".Inner"), inner);
+        registry.WriteInteger(paper_->GroupName + QStringLiteral(".Outer"), outer);
+    }
+    dropEffectivePaper();
+}
+
+// -------------------------------------------------------------------- faces
+
+int TLabelData::faceIndex(int face) const
+{
+    return SeparatelyDesign ? face : 0;
+}
+
+std::unique_ptr<TDocStreamList> TLabelData::faceList(bool create) const
+{
+    const QString path = SheetPath() + QLatin1Char('\\') + kFaceList;
+    if (currentSheet_ < 0 || (!create && !root_->StreamExists(path)))
+        return nullptr;
+    return std::make_unique<TDocStreamList>(root_.get(), path);
+}
+
+std::unique_ptr<TDocStreamList> TLabelData::previewList(bool create) const
+{
+    const QString path = SheetPath() + QLatin1Char('\\') + kPreviewList;
+    if (currentSheet_ < 0 || (!create && !root_->StreamExists(path)))
+        return nullptr;
+    return std::make_unique<TDocStreamList>(root_.get(), path);
+}
+
+void TLabelData::LoadFaceObjects(int face, std::vector<std::unique_ptr<TDrawObject>>& list)
+{
+    face = faceIndex(face);
+    std::unique_ptr<TDocStreamList> names = faceList(false);
+    if (!names || !names->ElementExists(face))
+        return;
+    const QByteArray bytes = names->OpenStream(face, FileMode::fmOpenRead)->readAll();
+    // The reader hands over objects nobody owns, which is what a copy would
+    // give; they are refreshed in place.
+    std::vector<std::unique_ptr<TDrawObject>> objects = FaceStream::Read(bytes);
+
+    const std::unique_ptr<TPaperInfo> paper = EffectivePaper();
+    const bool hasFace = paper && face < paper->GetFaceCount();
+    const TRect faceRect = hasFace ? paper->GetFaceRect(face) : TRect();
+    const TRect area(0, 0, faceRect.Width(), faceRect.Height());
+
+    for (std::unique_ptr<TDrawObject>& object : objects) {
+        object->SetName(QString());
+        if (auto* date = Supports<IDODocumentDate>(object.get())) {
+            switch (date->GetUpdateFlag()) {
+            case TDateUpdateFlag::dufOpen: date->SetDate(OpenTime); break;
+            case TDateUpdateFlag::dufPrint: date->SetDate(LastPrint); break;
+            case TDateUpdateFlag::dufSave: date->SetDate(LastSave); break;
+            case TDateUpdateFlag::dufNo: break;
+            }
+        }
+        if (object->ClassName() == QLatin1String("TLOBackImage2004")) {
+            // Faces show the plain background; the newer class only serves
+            // the background editor.
+            const TClassInfo* plain = FindClass("TLOBackImage");
+            std::unique_ptr<TPersistent> made = plain && plain->create ? plain->create() : nullptr;
+            if (auto* replacement = dynamic_cast<TDrawObject*>(made.get())) {
+                made.release();
+                replacement->Assign(*object);
+                object.reset(replacement);
+            }
+        }
+        if (hasFace && Supports<IDOBackground>(object.get())) {
+            if (auto* position = Supports<IDOPosition>(object.get())) {
+                position->SetWidth(faceRect.Width());
+                position->SetHeight(faceRect.Height());
+            }
+        }
+        if (hasFace) {
+            if (auto* bounds = Supports<IDOEncloseBounds>(object.get())) {
+                const TRect b = bounds->GetBounds();
+                const int cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2;
+                int dx = 0, dy = 0;
+                if (cx < area.Left + kInsideMargin)
+                    dx = area.Left + kInsideMargin - cx;
+                else if (cx > area.Right - kInsideMargin)
+                    dx = area.Right - kInsideMargin - cx;
+                if (cy < area.Top + kInsideMargin)
+                    dy = area.Top + kInsideMargin - cy;
+                else if (cy > area.Bottom - kInsideMargin)
+                    dy = area.Bottom - kInsideMargin - cy;
+                if (dx != 0 || dy != 0)
+                    bounds->Offset(dx, dy);
+            }
+        }
+        list.push_back(std::move(object));
+    }
+}
+
+void TLabelData::SaveFaceObjects(int face, const std::vector<TDrawObject*>& list)
+{
+    face = faceIndex(face);
+    std::unique_ptr<TDocStreamList> names = faceList(true);
+    while (names->Count() <= face)
+        names->AddNew();
+    const QByteArray bytes = FaceStream::Write(list);
+    {
+        std::unique_ptr<TDocStream> stream = names->OpenStream(face, FileMode::fmCreate);
+        if (!bytes.isEmpty() && stream->write(bytes) != bytes.size())
+            throw EWriteError(StreamMessages::WriteError());
+    }
+    modified_ = true;
+    deletePreview(face);
+}
+
+void TLabelData::ClearFace(int face)
+{
+    face = faceIndex(face);
+    if (std::unique_ptr<TDocStreamList> names = faceList(false); names && face < names->Count())
+        names->DeleteElement(face);
+    deletePreview(face);
+    modified_ = true;
+}
+
+bool TLabelData::HasFaceData(int face)
+{
+    face = faceIndex(face);
+    std::unique_ptr<TDocStreamList> names = faceList(false);
+    if (!names || face < 0 || face >= names->Count() || !root_->StreamExists(names->FullPath(face)))
+        return false;
+    return names->OpenStream(face, FileMode::fmOpenRead)->Size() > 0;
+}
+
+void TLabelData::deletePreview(int face)
+{
+    if (std::unique_ptr<TDocStreamList> previews = previewList(false); previews && face < previews->Count())
+        previews->DeleteElement(face);
+}
+
+bool TLabelData::makePreview(int face)
+{
+    std::vector<std::unique_ptr<TDrawObject>> objects;
+    LoadFaceObjects(face, objects);
+    const std::unique_ptr<TPaperInfo> paper = EffectivePaper();
+    if (objects.empty() || !paper || face >= paper->GetFaceCount())
+        return false;
+    TFaceInfo info;
+    FillFaceInfo(*paper, face, info);
+    const TRect rect = paper->GetFaceRect(face);
+    std::vector<TDrawObject*> drawn;
+    for (const auto& object : objects)
+        drawn.push_back(object.get());
+    const QImage image = FacePreview::Render(drawn, QSize(rect.Width(), rect.Height()), info.FacePath(true, true));
+    std::unique_ptr<TDocStreamList> previews = previewList(true);
+    while (previews->Count() <= face)
+        previews->AddNew();
+    const QByteArray bytes = previewBytes(image);
+    std::unique_ptr<TDocStream> stream = previews->OpenStream(face, FileMode::fmCreate);
+    if (stream->write(bytes) != bytes.size())
+        throw EWriteError(StreamMessages::WriteError());
+    return true;
+}
+
+void TLabelData::compressFace(int face)
+{
+    std::unique_ptr<TDocStreamList> names = faceList(false);
+    if (!names || !root_->StreamExists(names->FullPath(face)))
+        return;
+    QByteArray bytes;
+    {
+        std::unique_ptr<TDocStream> stream = names->OpenStream(face, FileMode::fmOpenRead);
+        // A face compressed by an earlier save is left as it is.
+        if (stream->Size() == 0 || UZLIB::IsCompressed(stream->peek(UZLIB::HeaderSize)))
+            return;
+        bytes = stream->readAll();
+    }
+    const QByteArray packed = UZLIB::CompressBytes(bytes);
+    std::unique_ptr<TDocStream> stream = names->OpenStream(face, FileMode::fmCreate);
+    if (stream->write(packed) != packed.size())
+        throw EWriteError(StreamMessages::WriteError());
+}
+
+bool TLabelData::GetPreview(int face, QImage& picture)
+{
+    picture = QImage();
+    face = faceIndex(face);
+    if (!HasFaceData(face))
+        return false;
+    std::unique_ptr<TDocStreamList> previews = previewList(false);
+    if (!previews || !previews->ElementExists(face)) {
+        makePreview(face);
+        previews = previewList(false);
+        if (!previews || !previews->ElementExists(face))
+            return false;
+    }
+    picture = decodePreview(previews->OpenStream(face, FileMode::fmOpenRead)->readAll());
+    return !picture.isNull();
+}
+
+bool TLabelData::ReadPreviewFromFile(const QString& fileName, int sheet, int face, QImage& picture)
+{
+    picture = QImage();
+    TFileStorage root(fileName, FileMode::fmOpenRead);
+    TDocStorageList sheets(&root, kSheetList);
+    if (sheet < 0 || sheet >= sheets.Count())
+        return false;
+    const QString listPath = sheets.FullPath(sheet) + QLatin1Char('\\') + kPreviewList;
+    if (!root.StreamExists(listPath))
+        return false;
+    TDocStreamList previews(&root, listPath);
+    if (!previews.ElementExists(face))
+        return false;
+    picture = decodePreview(previews.OpenStream(face, FileMode::fmOpenRead)->readAll());
+    return !picture.isNull();
+}
