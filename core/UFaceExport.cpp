@@ -130,9 +130,10 @@ void WriteImage(const QImage& image, QSize faceUnits, const QString& fileName, T
         break;
     }
     case TImageKind::Pdf: {
-        // One page exactly the size of the face (label units are 0.1 mm),
-        // the picture filling it, so that printing the page at 100 % gives a
-        // label of the true size.
+        // One page of the face's size (label units are 0.1 mm), the picture
+        // drawn at exactly that size, so that printing the page at 100 %
+        // gives a label of the true size. PDF page boxes come in whole
+        // points here, so the page may be up to a point larger than the face.
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter pdf(&buffer);
@@ -141,12 +142,15 @@ void WriteImage(const QImage& image, QSize faceUnits, const QString& fileName, T
         pdf.setPageSize(QPageSize(QSizeF(faceUnits.width() / 10.0, faceUnits.height() / 10.0),
                                   QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        const int width = faceUnits.width() > 0 ? image.width() * 254 / faceUnits.width() : 96;
-        pdf.setResolution(std::max(1, width));
+        constexpr int resolution = 1200;
+        pdf.setResolution(resolution);
         QPainter painter;
         if (!painter.begin(&pdf))
             throw EFaceExport(QStringLiteral("「%1」を書き出せませんでした").arg(fileName));
-        painter.drawImage(painter.viewport(), image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 0, faceUnits.width() * double(resolution) / 254.0,
+                                 faceUnits.height() * double(resolution) / 254.0),
+                          image);
         painter.end();
         break;
     }

@@ -1,6 +1,5 @@
 #include "core/UFaceExport.h"
 
-#include "graphics/UDIB.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UPaperInfoV2.h"
 #include "tests/TestSupport.h"
@@ -66,7 +65,9 @@ TEST(FaceExport, EveryKindOfFileIsWrittenAndReadsBack)
     const auto paper = cataloguePaper(kDisc);
     ASSERT_TRUE(paper);
     TAppTestBox box;
-    box.SetObjectRect(TRect(100, 100, 600, 600));
+    // Inside the disc's ring: clear of the hole and of the corners the
+    // disc's outline cuts away.
+    box.SetObjectRect(TRect(300, 300, 800, 800));
     const QImage image = FaceExport::RenderObjects({&box}, *paper, 0, 96, 187);
     QTemporaryDir dir;
     for (const char* name : {"f.bmp", "f.jpg", "f.png"}) {
@@ -76,9 +77,11 @@ TEST(FaceExport, EveryKindOfFileIsWrittenAndReadsBack)
         const QImage back(file);
         ASSERT_FALSE(back.isNull());
         EXPECT_EQ(back.size(), image.size());
-        EXPECT_LT(qGray(back.pixel(150 * 96 * 187 / 25400, 150 * 96 * 187 / 25400)), 40);
+        EXPECT_LT(qGray(back.pixel(350 * 96 * 187 / 25400, 350 * 96 * 187 / 25400)), 40);
     }
-    EXPECT_EQ(UDIB::BitsPerPixel(QImage(dir.filePath(QStringLiteral("f.bmp")))), 24);
+    const QByteArray bitmap = TestSupport::ReadFile(dir.filePath(QStringLiteral("f.bmp")));
+    ASSERT_GT(bitmap.size(), 30);
+    EXPECT_EQ(bitmap[28], 24);  // bits per pixel
 
     const QString pdf = dir.filePath(QStringLiteral("f.pdf"));
     FaceExport::WriteImage(image, FaceExport::FaceUnits(*paper, 0), pdf, FaceExport::TImageKind::Pdf);
@@ -86,8 +89,25 @@ TEST(FaceExport, EveryKindOfFileIsWrittenAndReadsBack)
     if (TestSupport::HaveProgram(QStringLiteral("pdfinfo"))) {
         QByteArray out;
         ASSERT_EQ(TestSupport::Run(QStringLiteral("pdfinfo"), {pdf}, &out), 0);
-        // 117 mm is 331.65 points.
-        EXPECT_TRUE(out.contains("Page size:      331.65 x 331.65 pts") || out.contains("331.6 x 331.6"))
-            << out.toStdString();
+        // 117 mm is 331.65 points; page boxes come in whole points.
+        EXPECT_TRUE(out.contains("Page size:       332 x 332 pts")) << out.toStdString();
+    }
+    if (TestSupport::HaveProgram(QStringLiteral("pdftoppm"))) {
+        // At 254 dots per inch a pixel is one label unit: the box spans
+        // units 300 to 800 on the page as on the face.
+        const QString stem = dir.filePath(QStringLiteral("page"));
+        ASSERT_EQ(TestSupport::Run(QStringLiteral("pdftoppm"), {"-r", "254", "-png", "-singlefile", pdf, stem}), 0);
+        const QImage page(stem + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        int first = -1, last = -1;
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, 350)) < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        EXPECT_NEAR(first, 300, 2);
+        EXPECT_NEAR(last, 799, 2);
     }
 }

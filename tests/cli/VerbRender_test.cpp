@@ -83,7 +83,8 @@ TEST(VerbRender, APdfPageOfTheFacesTrueSize)
     if (TestSupport::HaveProgram("pdfinfo")) {
         QByteArray info;
         ASSERT_EQ(TestSupport::Run("pdfinfo", {out}, &info), 0);
-        EXPECT_TRUE(info.contains("331.65 x 331.65 pts")) << info.toStdString();
+        // 117 mm is 331.65 points; page boxes come in whole points.
+        EXPECT_TRUE(info.contains("Page size:       332 x 332 pts")) << info.toStdString();
     }
 }
 
