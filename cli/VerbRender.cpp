@@ -1,6 +1,7 @@
-// velmora-cli render FILE [--sheet S] [--face F] (--dpi D | --scale 100|187|375) -o OUT
+// velmora-cli render FILE [--sheet S] [--face F] (--dpi D | --scale 100|187|375) [--outline] -o OUT
 // writes one face of a document as a picture, exactly as the editor's
-// export does (a PDF gets one page of the face's true size).
+// export does (a PDF gets one page of the face's true size). --outline adds
+// the face's cut line for proofs; exports never carry it.
 #include "cli/Verb.h"
 #include "core/UFaceExport.h"
 #include "core/ULabelData.h"
@@ -25,6 +26,7 @@ int runRender(const QStringList& args)
 {
     QString file, out;
     int sheet = -1, face = -1, dpi = 0, scale = 0;
+    bool outline = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--sheet")) {
@@ -35,6 +37,8 @@ int runRender(const QStringList& args)
             dpi = numberArgument(args, i, arg);
         } else if (arg == QLatin1String("--scale")) {
             scale = numberArgument(args, i, arg);
+        } else if (arg == QLatin1String("--outline")) {
+            outline = true;
         } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
             if (i + 1 >= args.size())
                 throw CliUsageError(QStringLiteral("-o needs a file name"));
@@ -74,11 +78,21 @@ int runRender(const QStringList& args)
         dpi = FaceExport::ScreenDpi;
     else
         scale = 100;
-    FaceExport::ExportFace(document, face, dpi, scale, out, kind);
+    if (!outline) {
+        FaceExport::ExportFace(document, face, dpi, scale, out, kind);
+        return 0;
+    }
+    const std::unique_ptr<TPaperInfo> paper = document.EffectivePaper();
+    QImage image = FaceExport::RenderFace(document, face, dpi, scale);
+    FaceExport::DrawOutline(image, *paper, face, dpi, scale);
+    FaceExport::WriteImage(image, FaceExport::FaceUnits(*paper, face), out, kind);
     return 0;
 }
 
 }  // namespace
 
-static CliVerb verb{"render", "render FILE [--sheet S] [--face F] (--dpi D | --scale 100|187|375) -o OUT.png|jpg|bmp|pdf",
-                    "one face of a document as a picture, as the editor exports it", &runRender};
+static CliVerb verb{"render",
+                    "render FILE [--sheet S] [--face F] (--dpi D | --scale 100|187|375) [--outline] -o OUT.png|jpg|bmp|pdf",
+                    "one face of a document as a picture, as the editor exports it (sheets and faces count from 0; "
+                    "--outline adds the face's cut line as a guide)",
+                    &runRender};

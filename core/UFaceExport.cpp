@@ -97,6 +97,23 @@ QImage RenderObjects(const std::vector<TDrawObject*>& objects, const TPaperInfo&
     return FacePreview::Render(objects, units, info.FacePath(true, true), dpi, scale);
 }
 
+void DrawOutline(QImage& image, const TPaperInfo& paper, int face, int dpi, int scale)
+{
+    if (face < 0 || face >= paper.GetFaceCount() || image.isNull())
+        return;
+    TFaceInfo info;
+    FillFaceInfo(paper, face, info);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double factor = TScaler(254, scale).Factor(dpi);
+    painter.scale(factor, factor);
+    QPen pen(QColor(0x80, 0x80, 0x80));
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(info.FacePath(true, true));
+}
+
 QImage RenderFace(TLabelData& document, int face, int dpi, int scale)
 {
     const std::unique_ptr<TPaperInfo> paper = document.EffectivePaper();

@@ -55,6 +55,11 @@ QSize PixelSize(QSize faceUnits, int dpi, int scale);
 // does not have.
 QImage RenderObjects(const std::vector<TDrawObject*>& objects, const TPaperInfo& paper, int face, int dpi, int scale);
 
+// Draws the face's outline (its cut line and hole) in grey over a picture
+// rendered at the same resolution and scale: a guide for the eye on screen
+// and in proofs, never part of an export.
+void DrawOutline(QImage& image, const TPaperInfo& paper, int face, int dpi, int scale);
+
 // The current sheet's face of a document, with the effective paper.
 QImage RenderFace(TLabelData& document, int face, int dpi, int scale);
 

@@ -11,8 +11,8 @@ if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
 fi
 out="$build/sample-render"
 mkdir -p "$out"
-"$build/velmora-cli" render "$sample" --scale 187 -o "$out/sample.png"
-"$build/velmora-cli" render "$sample" --dpi 300 -o "$out/sample.pdf"
-echo "No display: the sample label's disc face was rendered instead of opening the editor."
+"$build/velmora-cli" render "$sample" --scale 187 --outline -o "$out/sample.png"
+"$build/velmora-cli" render "$sample" --dpi 300 --outline -o "$out/sample.pdf"
+echo "No display: the sample label's disc face (with its cut line) was rendered instead of opening the editor."
 echo "PNG: $out/sample.png"
 echo "PDF: $out/sample.pdf"

@@ -192,6 +192,8 @@ protected:
                 list.push_back(object.get());
             try {
                 cached_ = FaceExport::RenderObjects(list, *paper, face, wholeDpi, 100);
+                // The outline shows the face's shape even while it is empty.
+                FaceExport::DrawOutline(cached_, *paper, face, wholeDpi, 100);
             } catch (const Exception& e) {
                 cached_ = QImage();
                 painter.setPen(Qt::white);
@@ -203,17 +205,6 @@ protected:
         const QRect target(area.left() + (area.width() - cached_.width()) / 2,
                            area.top() + (area.height() - cached_.height()) / 2, cached_.width(), cached_.height());
         painter.drawImage(target.topLeft(), cached_);
-        // The face's outline, so that an empty face still shows its shape.
-        TFaceInfo info;
-        FillFaceInfo(*paper, face, info);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(target.topLeft());
-        painter.scale(double(wholeDpi) / 254.0, double(wholeDpi) / 254.0);
-        QPen pen(QColor(0x60, 0x60, 0x60));
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(info.FacePath(true, true));
     }
 
     void resizeEvent(QResizeEvent*) override { cached_ = QImage(); }

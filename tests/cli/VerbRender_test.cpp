@@ -68,6 +68,16 @@ TEST(VerbRender, TheSampleAtEachScaleAndResolution)
             EXPECT_EQ(markedPixels(image), 0);
     }
 
+    // With the cut line as a guide the disc's shape shows: marks on its rim,
+    // paper inside the ring.
+    const QString proof = dir + "/proof.png";
+    ASSERT_EQ(TestSupport::Run(cli(), {"render", kSample, "--scale", "100", "--outline", "-o", proof}), 0);
+    const QImage outlined(proof);
+    ASSERT_FALSE(outlined.isNull());
+    EXPECT_GT(markedPixels(outlined), 2 * pixels(96, 100));
+    EXPECT_EQ(outlined.pixel(pixels(96, 100) / 2, pixels(96, 100) / 8), qRgb(255, 255, 255));
+    EXPECT_NE(outlined.pixel(pixels(96, 100) / 2, 0), qRgb(255, 255, 255));
+
     // The second sheet holds the case inserts: 120 mm wide at 96 dpi.
     const QString insert = dir + "/insert.png";
     ASSERT_EQ(TestSupport::Run(cli(), {"render", kSample, "--sheet", "1", "--face", "0", "--scale", "100", "-o", insert}), 0);
