@@ -55,12 +55,19 @@ int main(int argc, char** argv)
         std::printf("velmora %s\n", VELMORA_VERSION);
         return 0;
     }
+    // On a platform without a screen nobody could answer a message window:
+    // messages go to standard error and take their cancel button, so such a
+    // run never waits for ever.
+    const QString platform = QGuiApplication::platformName();
+    const bool headless = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
     // Messages before the data module exists use the standard dialog.
-    InstallStandardMessagePresenter();
+    if (!headless)
+        InstallStandardMessagePresenter();
 
     TdataMain data;
     QApplication::setApplicationDisplayName(ExpandMacros(QStringLiteral("$(AppName)")));
-    data.AppFrame().OnMessageBox = &TfrmMessage::Execute;
+    if (!headless)
+        data.AppFrame().OnMessageBox = &TfrmMessage::Execute;
     if (!data.CheckExecuteConditions(CurrentStartEnvironment()))
         return 1;
 

@@ -7,9 +7,14 @@
 #include "tests/app/AppFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 
 #include <cmath>
 
@@ -248,4 +253,49 @@ TEST_F(MainWindowTest, UserPaperBackupsAreWrittenAndReadBack)
     EXPECT_EQ(fileRequests_.last().title, QStringLiteral("ユーザー用紙情報の選択"));
     EXPECT_EQ(messages_.last(), QStringLiteral("ユーザー用紙情報を取り込みました"));
     EXPECT_GE(data_->Papers()->IndexOfPaper(QStringLiteral("控えの用紙")), 0);
+}
+
+TEST_F(MainWindowTest, DroppedDocumentsOpenAndOtherFilesAreRefused)
+{
+    start();
+    main_->actNew->trigger();
+    const QString saved = path(QStringLiteral("dropped.vmd"));
+    fileAnswers_ = {answer(saved)};
+    main_->actSaveAs->trigger();
+    main_->actNew->trigger();
+
+    const QString text = path(QStringLiteral("notes.txt"));
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a label");
+    notes.close();
+    // A document is recognised by its content, whatever its name.
+    const QString renamed = path(QStringLiteral("renamed.dat"));
+    ASSERT_TRUE(QFile::copy(saved, renamed));
+
+    auto drop = [this](const QString& file) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main_.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main_.get(), &dropped);
+    };
+    drop(renamed);
+    EXPECT_EQ(main_->FileName(), renamed);
+    EXPECT_TRUE(messages_.isEmpty());
+    drop(text);
+    EXPECT_EQ(messages_, QStringList{QStringLiteral("指定された画像形式には対応していません。")});
+    EXPECT_EQ(main_->FileName(), renamed);
+}
+
+TEST_F(MainWindowTest, TheWindowReopensWhereItWasClosed)
+{
+    start();
+    EXPECT_EQ(main_->size(), QSize(800, 600));  // the first start
+    main_->setGeometry(40, 50, 700, 500);
+    ASSERT_TRUE(main_->close());
+    main_ = std::make_unique<TfrmMain>(*data_);
+    EXPECT_EQ(main_->geometry(), QRect(40, 50, 700, 500));
 }
