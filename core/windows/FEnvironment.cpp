@@ -34,6 +34,7 @@ TfrmEnvironment::TfrmEnvironment(QWidget* parent, TPage page) : QDialog(parent)
     pages_->addTab(internetPage(), QStringLiteral("インターネット設定"));
     pages_->addTab(cachePage(), QStringLiteral("キャッシュ設定"));
     pages_->setCurrentIndex(int(page));
+    pages_->setUsesScrollButtons(false);
     layout->addWidget(pages_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
@@ -57,6 +58,8 @@ QWidget* TfrmEnvironment::environmentPage()
     auto* pathRow = new QHBoxLayout;
     cmbCDPath = new QComboBox(pathBox);
     cmbCDPath->setEditable(true);
+    cmbCDPath->setMinimumContentsLength(28);
+    cmbCDPath->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbCDPath->addItems(pathHistory_->Items());
     auto* browse = new QPushButton(QStringLiteral("参照..."), pathBox);
     pathRow->addWidget(cmbCDPath, 1);
