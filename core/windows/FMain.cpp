@@ -84,7 +84,13 @@ QStringList DialogFilters(const QString& filter)
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString caption = parts[i];
-        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        QStringList list = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // "*.*" means every file; here it would leave out names without a dot.
+        for (QString& pattern : list) {
+            if (pattern.trimmed() == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        const QString patterns = list.join(QLatin1Char(' '));
         // The platform dialog takes its patterns from the parentheses of the
         // caption; captions that show none get them added.
         if (!caption.contains(QLatin1Char('(')))
