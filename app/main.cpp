@@ -81,7 +81,8 @@ int main(int argc, char** argv)
     TfrmMain main(data);
     main.setEnabled(false);
     main.show();
-    splash.raise();
+    if (!headless)
+        splash.raise();
     data.Ready = true;
     QObject::connect(&splash, &QDialog::finished, &main, [&main] {
         main.setEnabled(true);
