@@ -434,6 +434,8 @@ void TLabelData::DeleteSheet(int index)
     sheets_->RemoveElement(index);
     currentSheet_ = -1;
     if (SheetCount() == 0) {
+        // The last sheet went: a fresh one takes its place on the same paper.
+        ResetHeader();
         NewSheet();
     } else {
         SelectSheet(std::min(index, SheetCount() - 1));
