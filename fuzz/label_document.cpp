@@ -3,6 +3,7 @@
 // change the file that was opened.
 #include "core/ULabelData.h"
 #include "objects/UDrawObject.h"
+#include "paper/UPaperInfo.h"
 
 #include <QByteArray>
 #include <QDir>
