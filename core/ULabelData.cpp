@@ -316,24 +316,25 @@ void TLabelData::SaveToFile(const QString& fileName)
 
     for (int sheet = 0; sheet < SheetCount(); ++sheet) {
         SelectSheet(sheet);
-        const int faces = paper_ ? paper_->GetFaceCount() : 0;
+        std::unique_ptr<TDocStreamList> names = faceList(false);
+        if (!names)
+            continue;
+        std::unique_ptr<TDocStreamList> previews = previewList(false);
+        // With one design for every face, face 0 stands for all of them.
+        const int faces = !paper_ ? 0 : SeparatelyDesign ? paper_->GetFaceCount() : std::min(1, paper_->GetFaceCount());
         for (int face = 0; face < faces; ++face) {
-            if (!HasFaceData(face))
-                continue;
-            std::unique_ptr<TDocStreamList> previews = previewList(false);
-            const int mapped = faceIndex(face);
-            if (previews && previews->ElementExists(mapped))
+            if (!hasFaceData(*names, face) || (previews && previews->ElementExists(face)))
                 continue;
             try {
-                makePreview(mapped);
+                makePreview(face);
             } catch (const Exception&) {
                 // A face this build cannot read keeps its stored bytes; it
                 // only goes without a preview.
             }
+            previews = previewList(false);
         }
-        std::unique_ptr<TDocStreamList> names = faceList(false);
-        for (int face = 0; names && face < names->Count(); ++face)
-            compressFace(face);
+        for (int face = 0; face < names->Count(); ++face)
+            compressFace(*names, face);
     }
     SelectSheet(current);
     root_->SaveToFile(fileName);
@@ -434,6 +435,8 @@ void TLabelData::DeleteSheet(int index)
     sheets_->RemoveElement(index);
     currentSheet_ = -1;
     if (SheetCount() == 0) {
+        // The last sheet went: a fresh one takes its place on the same paper.
+        ResetHeader();
         NewSheet();
     } else {
         SelectSheet(std::min(index, SheetCount() - 1));
@@ -791,11 +794,15 @@ void TLabelData::ClearFace(int face)
 
 bool TLabelData::HasFaceData(int face)
 {
-    face = faceIndex(face);
     std::unique_ptr<TDocStreamList> names = faceList(false);
-    if (!names || face < 0 || face >= names->Count() || !root_->StreamExists(names->FullPath(face)))
+    return names && hasFaceData(*names, faceIndex(face));
+}
+
+bool TLabelData::hasFaceData(TDocStreamList& names, int face) const
+{
+    if (face < 0 || face >= names.Count() || !root_->StreamExists(names.FullPath(face)))
         return false;
-    return names->OpenStream(face, FileMode::fmOpenRead)->Size() > 0;
+    return names.OpenStream(face, FileMode::fmOpenRead)->Size() > 0;
 }
 
 void TLabelData::deletePreview(int face)
@@ -828,21 +835,20 @@ bool TLabelData::makePreview(int face)
     return true;
 }
 
-void TLabelData::compressFace(int face)
+void TLabelData::compressFace(TDocStreamList& names, int face)
 {
-    std::unique_ptr<TDocStreamList> names = faceList(false);
-    if (!names || !root_->StreamExists(names->FullPath(face)))
+    if (!root_->StreamExists(names.FullPath(face)))
         return;
     QByteArray bytes;
     {
-        std::unique_ptr<TDocStream> stream = names->OpenStream(face, FileMode::fmOpenRead);
+        std::unique_ptr<TDocStream> stream = names.OpenStream(face, FileMode::fmOpenRead);
         // A face compressed by an earlier save is left as it is.
         if (stream->Size() == 0 || UZLIB::IsCompressed(stream->peek(UZLIB::HeaderSize)))
             return;
         bytes = stream->readAll();
     }
     const QByteArray packed = UZLIB::CompressBytes(bytes);
-    std::unique_ptr<TDocStream> stream = names->OpenStream(face, FileMode::fmCreate);
+    std::unique_ptr<TDocStream> stream = names.OpenStream(face, FileMode::fmCreate);
     if (stream->write(packed) != packed.size())
         throw EWriteError(StreamMessages::WriteError());
 }

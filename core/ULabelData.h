@@ -166,7 +166,8 @@ private:
     std::unique_ptr<TDocStreamList> previewList(bool create) const;
     void deletePreview(int face);
     bool makePreview(int face);
-    void compressFace(int face);
+    void compressFace(TDocStreamList& names, int face);
+    bool hasFaceData(TDocStreamList& names, int face) const;
     QByteArray writeDataInfo() const;
 
     std::unique_ptr<TTemporaryStorage> root_;

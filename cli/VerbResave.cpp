@@ -1,0 +1,28 @@
+// velmora-cli resave IN OUT: opens a document and saves it as the editor
+// does, so that missing previews are made and every face is compressed.
+#include "cli/Verb.h"
+#include "core/DateTime.h"
+#include "core/ULabelData.h"
+
+#include <QFileInfo>
+
+namespace {
+
+int runResave(const QStringList& args)
+{
+    if (args.size() != 2)
+        throw CliUsageError(QStringLiteral("a document and the file to save it as expected"));
+    if (!QFileInfo(args[0]).isFile())
+        throw Exception(QStringLiteral("%1が見つかりません").arg(args[0]));
+    TLabelData doc;
+    doc.LoadFromFile(args[0]);
+    doc.LastSave = DateTime::Now();
+    doc.SaveToFile(args[1]);
+    CliOut(QStringLiteral("%1\n").arg(args[1]));
+    return 0;
+}
+
+}  // namespace
+
+static CliVerb verb{"resave", "resave IN OUT", "open a document and save it as the editor does (previews made, faces compressed)",
+                    &runResave};
