@@ -342,6 +342,9 @@ TfrmMain::TfrmMain(TdataMain& data, QWidget* parent) : QMainWindow(parent), data
 
 TfrmMain::~TfrmMain()
 {
+    // The view (a child, destroyed after the members) must not outlive its
+    // document's objects.
+    view_->SetDocument(nullptr);
     qApp->removeEventFilter(this);
     hmOpenFile_->OnChange = nullptr;
 }
