@@ -457,6 +457,7 @@ void TfrmMain::createMenus()
     auto* updateItem = popupHelp_->addAction(QStringLiteral("用紙/メディア情報のアップデート(&U)..."));
     updateItem->setEnabled(actUpdatePaper->isEnabled());
     connect(updateItem, &QAction::triggered, actUpdatePaper, &QAction::trigger);
+    connect(actUpdatePaper, &QAction::changed, updateItem, [this, updateItem] { updateItem->setEnabled(actUpdatePaper->isEnabled()); });
     popupHelp_->addAction(actAbout);
     popupHelp_->addAction(actAdvancedPaper);
     popupHelp_->addAction(actAdvancedURL);
