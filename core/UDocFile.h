@@ -238,11 +238,12 @@ public:
     // Destroys the entry's element; the entry stays.
     void DeleteElement(int index);
     bool ElementExists(int index) const;
+    // Raises "List index out of bounds" for an index outside the list.
+    void CheckIndex(int index) const;
 
 protected:
     // The storage the list stream and its elements live in.
     TDocStorage* ListStorage() const { return stream_->Storage(); }
-    void CheckIndex(int index) const;
 
 private:
     void Load();

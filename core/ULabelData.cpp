@@ -7,6 +7,7 @@
 #include "core/UAppFrame.h"
 #include "core/UDataInfo.h"
 #include "core/UDocFile.h"
+#include "core/UFaceExport.h"
 #include "editor/UGrid.h"
 #include "graphics/UDIB.h"
 #include "graphics/UPictureEx.h"
@@ -15,7 +16,6 @@
 #include "objects/UDrawObject.h"
 #include "objects/UFacePreview.h"
 #include "objects/ULDObjects.h"
-#include "paper/UFaceInfo.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UPapers.h"
 #include "paper/UProductInfo.h"
@@ -357,8 +357,7 @@ void TLabelData::SelectSheet(int index)
 {
     if (index == currentSheet_)
         return;
-    if (index < 0 || index >= SheetCount())
-        throw Exception(Format(QStringLiteral("List index out of bounds (%d)"), {index}));
+    sheets_->CheckIndex(index);
     storeSheet();
     currentSheet_ = index;
     loadSheet();
@@ -426,8 +425,7 @@ QStringList TLabelData::GetSheetNames()
 
 void TLabelData::DeleteSheet(int index)
 {
-    if (index < 0 || index >= SheetCount())
-        throw Exception(Format(QStringLiteral("List index out of bounds (%d)"), {index}));
+    sheets_->CheckIndex(index);
     // Another sheet than the current one may go: the current one keeps what
     // it holds in memory.
     if (index != currentSheet_)
@@ -448,8 +446,7 @@ void TLabelData::MoveSheet(int newIndex)
 {
     if (newIndex == currentSheet_ || currentSheet_ < 0)
         return;
-    if (newIndex < 0 || newIndex >= SheetCount())
-        throw Exception(Format(QStringLiteral("List index out of bounds (%d)"), {newIndex}));
+    sheets_->CheckIndex(newIndex);
     storeSheet();
     sheets_->Move(currentSheet_, newIndex);
     currentSheet_ = -1;
@@ -818,13 +815,11 @@ bool TLabelData::makePreview(int face)
     const std::unique_ptr<TPaperInfo> paper = EffectivePaper();
     if (objects.empty() || !paper || face >= paper->GetFaceCount())
         return false;
-    TFaceInfo info;
-    FillFaceInfo(*paper, face, info);
-    const TRect rect = paper->GetFaceRect(face);
     std::vector<TDrawObject*> drawn;
     for (const auto& object : objects)
         drawn.push_back(object.get());
-    const QImage image = FacePreview::Render(drawn, QSize(rect.Width(), rect.Height()), info.FacePath(true, true));
+    // Drawn as the export at screen size draws it.
+    const QImage image = FaceExport::RenderObjects(drawn, *paper, face, FaceExport::ScreenDpi, 100);
     std::unique_ptr<TDocStreamList> previews = previewList(true);
     while (previews->Count() <= face)
         previews->AddNew();
