@@ -1,6 +1,10 @@
 // Writing and reading a face of 1,000 objects with about 25 stored
 // properties each, against memcpy of the same bytes in the same run: the
-// reader's goal is to stay within 20 times the copy.
+// reader's goal is to stay within 20 times the copy. BuildFaceFloor builds
+// the same tree without reading anything, which is as fast as any reader of
+// these objects can be; its own ratio to the copy says how far the goal is
+// reachable with them.
+#include "core/CodePage.h"
 #include "core/ComponentStream.h"
 #include "core/PersistentTypes.h"
 
@@ -149,6 +153,77 @@ void ReadFace(benchmark::State& state)
     state.counters["times_memcpy"] = copySeconds > 0 ? readSeconds / copySeconds : 0;
 }
 BENCHMARK(ReadFace)->Unit(benchmark::kMillisecond);
+
+// What the tree alone costs, without any parsing: the same 1,000 objects
+// created, their text decoded from the same code page bytes and assigned,
+// their numbers stored, then handed to the face. No reader can go below this,
+// so it tells how much of the reading time is the object model's own.
+void BuildFaceFloor(benchmark::State& state)
+{
+    const QByteArray stream = WriteComponentRes(QStringLiteral("LABELDATA"), *makeFace());
+    struct Texts {
+        QByteArray name, caption, hint, group, font, line1, line2;
+    };
+    std::vector<Texts> texts(kObjects);
+    for (int i = 0; i < kObjects; ++i)
+        texts[size_t(i)] = {QStringLiteral("Object%1").arg(i).toLatin1(),
+                            CodePage::fromUnicode(QStringLiteral("タイトル %1 夏の思い出").arg(i)),
+                            QStringLiteral("Track %1").arg(i).toLatin1(), "Album",
+                            CodePage::fromUnicode(QStringLiteral("ＭＳ Ｐゴシック")),
+                            CodePage::fromUnicode(QStringLiteral("一行目")), "second line"};
+    std::vector<char> copy(size_t(stream.size()));
+    double buildSeconds = 0;
+    double copySeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto face = std::make_unique<TBenchFace>();
+        for (int i = 0; i < kObjects; ++i) {
+            const Texts& t = texts[size_t(i)];
+            auto* o = static_cast<TBenchObject*>(face->InsertComponent(std::make_unique<TBenchObject>()));
+            o->SetName(QString::fromLatin1(t.name));
+            o->SetTag(i);
+            o->Left = i;
+            o->Top = i;
+            o->Width = i;
+            o->Height = i;
+            o->Locked = true;
+            o->Align = TAlign::taCenter;
+            o->Color = 0xFF;
+            o->BorderColor = i;
+            o->BorderWidth = 5;
+            o->Style = 1;
+            o->Opacity = 0.5;
+            o->Ratio = 0.25;
+            o->Created = 45000.25;
+            o->Caption = CodePage::toUnicode(t.caption);
+            o->Hint = QString::fromLatin1(t.hint);
+            o->Group = QString::fromLatin1(t.group);
+            o->Font.SetCharset(SHIFTJIS_CHARSET);
+            o->Font.SetHeight(-40);
+            o->Font.SetStyle(fsBold);
+            o->Font.SetName(CodePage::toUnicode(t.font));
+            o->Lines.SetLines({CodePage::toUnicode(t.line1), QString::fromLatin1(t.line2)});
+            face->Objects.push_back(o);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(face.get());
+        state.PauseTiming();
+        const auto c0 = std::chrono::steady_clock::now();
+        for (int r = 0; r < 100; ++r) {
+            std::memcpy(copy.data(), stream.constData(), copy.size());
+            benchmark::ClobberMemory();
+        }
+        const auto c1 = std::chrono::steady_clock::now();
+        buildSeconds += std::chrono::duration<double>(t1 - t0).count();
+        copySeconds += std::chrono::duration<double>(c1 - c0).count() / 100;
+        face.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * stream.size());
+    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.counters["times_memcpy"] = copySeconds > 0 ? buildSeconds / copySeconds : 0;
+}
+BENCHMARK(BuildFaceFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

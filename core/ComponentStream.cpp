@@ -94,17 +94,85 @@ uint64_t readLE(const char* p, int bytes)
     return v;
 }
 
-bool equalsNoCase(QByteArrayView a, QByteArrayView b)
-{
-    return a.size() == b.size() && qstrnicmp(a.data(), a.size(), b.data(), b.size()) == 0;
-}
-
 int indexOfElement(const TPropInfo& prop, QByteArrayView name)
 {
     for (size_t i = 0; i < prop.elements.size(); ++i)
-        if (equalsNoCase(name, prop.elements[i]))
+        if (SameNameNoCase(name, prop.elements[i]))
             return int(i);
     return -1;
+}
+
+uint64_t load64(const char* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+uint32_t load32(const char* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Equality of short names, inline and a word at a time: every property
+// record is compared, and a library call costs more than the comparison.
+inline bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8) {
+        for (qsizetype i = 0; i + 8 < n; i += 8)
+            if (load64(p + i) != load64(q + i))
+                return false;
+        return load64(p + n - 8) == load64(q + n - 8);
+    }
+    if (n >= 4)
+        return load32(p) == load32(q) && load32(p + n - 4) == load32(q + n - 4);
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] != q[i])
+            return false;
+    return true;
+}
+
+// Whether a record's name is a path ("Font.Color").
+inline bool hasDot(QByteArrayView name)
+{
+    // Eight bytes at a time: a byte of x is zero where the name has a dot.
+    auto dotIn = [](uint64_t x) {
+        x ^= 0x2E2E2E2E2E2E2E2Eull;
+        return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+    };
+    const char* p = name.data();
+    const qsizetype n = name.size();
+    if (n >= 8) {
+        for (qsizetype i = 0; i + 8 < n; i += 8)
+            if (dotIn(load64(p + i)))
+                return true;
+        return dotIn(load64(p + n - 8));
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] == '.')
+            return true;
+    return false;
+}
+
+// The property at the cursor or a few further on (past defaults left out),
+// advancing the cursor past it; records come in declaration order, so this
+// is nearly always where the property is.
+inline const TPropInfo* nextInOrder(const TClassInfo& info, size_t& cursor, QByteArrayView name)
+{
+    const size_t end = std::min(cursor + 8, info.props.size());
+    for (size_t i = cursor; i < end; ++i)
+        if (sameBytes(info.props[i]->name, name)) {
+            cursor = i + 1;
+            return info.props[i];
+        }
+    return nullptr;
 }
 
 }  // namespace
@@ -507,13 +575,18 @@ bool TReader::ReadBoolean()
     throw EReadError(InvalidPropertyValue());
 }
 
-QByteArray TReader::ReadShortString()
+QByteArrayView TReader::shortStringView()
 {
     const int n = byte();
     need(n);
-    QByteArray s(data_.data() + pos_, n);
+    const QByteArrayView s(data_.data() + pos_, n);
     pos_ += n;
     return s;
+}
+
+QByteArray TReader::ReadShortString()
+{
+    return shortStringView().toByteArray();
 }
 
 QByteArray TReader::ReadStringBytes()
@@ -570,16 +643,21 @@ QString TReader::ReadString(int codePage)
     return decode(bytes.constData(), bytes.size(), codePage ? codePage : options_.codePage);
 }
 
-QByteArray TReader::ReadIdent()
+QByteArrayView TReader::identView()
 {
     switch (ReadValueType()) {
-    case TValueType::Ident: return ReadShortString();
+    case TValueType::Ident: return shortStringView();
     case TValueType::False: return "False";
     case TValueType::True: return "True";
     case TValueType::Nil: return "nil";
     case TValueType::Null: return "Null";
     default: throw EReadError(InvalidPropertyValue());
     }
+}
+
+QByteArray TReader::ReadIdent()
+{
+    return identView().toByteArray();
 }
 
 QByteArray TReader::ReadBinary()
@@ -650,7 +728,7 @@ void TReader::SkipValue()
             if (ReadValueType() != TValueType::List)
                 throw EReadError(InvalidPropertyValue());
             while (NextValue() != TValueType::Null) {
-                ReadShortString();
+                shortStringView();
                 SkipValue();
             }
             ++pos_;
@@ -679,14 +757,14 @@ void TReader::readPrefix()
         ReadInteger();  // the child's position among inherited ones: not used here
 }
 
-std::unique_ptr<TComponent> TReader::create(const QByteArray& className)
+std::unique_ptr<TComponent> TReader::create(QByteArrayView className)
 {
     std::unique_ptr<TComponent> c;
     if (options_.createComponent) {
         c = options_.createComponent(QString::fromLatin1(className));
     } else {
         // A face holds many objects of few classes: remember the last one.
-        if (!lastClass_ || lastClass_->latinName != className)
+        if (!lastClass_ || QByteArrayView(lastClass_->latinName) != className)
             lastClass_ = FindClass(className);
         if (lastClass_ && lastClass_->create && lastClass_->isComponent)
             c.reset(static_cast<TComponent*>(lastClass_->create().release()));
@@ -700,8 +778,8 @@ std::unique_ptr<TComponent> TReader::ReadRootComponent(TComponent* instance)
 {
     ReadSignature();
     readPrefix();
-    const QByteArray className = ReadShortString();
-    const QByteArray rawName = ReadShortString();
+    const QByteArrayView className = shortStringView();
+    const QByteArrayView rawName = shortStringView();
 
     std::unique_ptr<TComponent> owned;
     if (!instance)
@@ -711,8 +789,10 @@ std::unique_ptr<TComponent> TReader::ReadRootComponent(TComponent* instance)
     parents_.clear();
     loaded_.clear();
     fixups_.clear();
+    rootFields_ = std::any_of(root_->ClassInfo().props.begin(), root_->ClassInfo().props.end(),
+                              [](const TPropInfo* p) { return p->kind == TPropKind::Reference && p->writable; });
     try {
-        QString name = decode(rawName.constData(), rawName.size(), options_.codePage);
+        QString name = decode(rawName.data(), rawName.size(), options_.codePage);
         if (instance && !name.isEmpty() && options_.nameInUse && options_.nameInUse(name)) {
             const QString base = name;
             for (int i = 1; options_.nameInUse(name); ++i)
@@ -752,15 +832,15 @@ void TReader::readChildren(TComponent& parent)
     enter();
     while (NextValue() != TValueType::Null) {
         readPrefix();
-        const QByteArray className = ReadShortString();
-        const QByteArray rawName = ReadShortString();
+        const QByteArrayView className = shortStringView();
+        const QByteArrayView rawName = shortStringView();
         TComponent* child = root_->InsertComponent(create(className));
         created_.push_back(child);
         parents_.emplace_back(child, &parent);
-        child->SetName(decode(rawName.constData(), rawName.size(), options_.codePage));
+        child->SetName(decode(rawName.data(), rawName.size(), options_.codePage));
         // The root's reference named like the child (a field of a window
         // definition) points to it from now on.
-        if (!rawName.isEmpty())
+        if (rootFields_ && !rawName.isEmpty())
             if (const TPropInfo* field = root_->ClassInfo().FindProp(rawName);
                 field && field->kind == TPropKind::Reference && field->writable)
                 field->setRef(*root_, child);
@@ -775,6 +855,7 @@ void TReader::readChildren(TComponent& parent)
 void TReader::readProperties(TPersistent& object)
 {
     enter();
+    path_ = {};
     size_t cursor = 0;
     while (NextValue() != TValueType::Null)
         readProperty(object, cursor);
@@ -789,38 +870,45 @@ void TReader::readProperty(TPersistent& object, size_t& cursor)
     QByteArrayView name(data_.data() + pos_, n);
     pos_ += n;
 
+    // Declared names hold no dots, so a name found in order is never a path.
     TPersistent* target = &object;
-    if (std::memchr(name.data(), '.', size_t(n))) {
-        for (qsizetype dot = name.indexOf('.'); dot >= 0; dot = name.indexOf('.')) {
-            const TPropInfo* step = target->ClassInfo().FindProp(name.first(dot));
-            if (!step)
-                throw EReadError(UnknownProperty());
-            if (step->kind != TPropKind::Object && step->kind != TPropKind::Collection)
-                throw EReadError(InvalidPropertyPath());
-            target = step->getObject(*target);
-            if (!target)
-                throw EReadError(InvalidPropertyPath());
-            name = name.sliced(dot + 1);
-        }
-    }
-
-    const TClassInfo& info = target->ClassInfo();
-    // Records come in declaration order, so the property after the last one
-    // read (or a few further on, past defaults) is nearly always the one.
-    const TPropInfo* prop = nullptr;
-    if (target == &object) {
-        const size_t end = std::min(cursor + 8, info.props.size());
-        for (size_t i = cursor; i < end; ++i) {
-            const QByteArray& candidate = info.props[i]->name;
-            if (candidate.size() == name.size() && std::memcmp(candidate.constData(), name.data(), size_t(n)) == 0) {
-                prop = info.props[i];
-                cursor = i + 1;
-                break;
+    const TPropInfo* prop = nextInOrder(object.ClassInfo(), cursor, name);
+    if (prop) {
+        // A property of the object itself may replace what a path led to.
+        path_ = {};
+    } else {
+        // A nested object's records follow each other ("Font.Charset",
+        // "Font.Color", ...): the path of the previous record is tried first.
+        size_t* targetCursor = &cursor;
+        if (path_.object == &object && name.size() > path_.prefix.size() &&
+            sameBytes(name.first(path_.prefix.size()), path_.prefix) && !hasDot(name.sliced(path_.prefix.size()))) {
+            target = path_.target;
+            targetCursor = &path_.cursor;
+            name = name.sliced(path_.prefix.size());
+        } else if (hasDot(name)) {
+            const QByteArrayView full = name;
+            for (qsizetype dot = name.indexOf('.'); dot >= 0; dot = name.indexOf('.')) {
+                const TPropInfo* step = target->ClassInfo().FindProp(name.first(dot));
+                if (!step)
+                    throw EReadError(UnknownProperty());
+                if (step->kind != TPropKind::Object && step->kind != TPropKind::Collection)
+                    throw EReadError(InvalidPropertyPath());
+                target = step->getObject(*target);
+                if (!target)
+                    throw EReadError(InvalidPropertyPath());
+                name = name.sliced(dot + 1);
             }
+            path_ = {&object, full.first(full.size() - name.size()), target, 0};
+            targetCursor = &path_.cursor;
+        } else {
+            path_ = {};
         }
+        if (target != &object)
+            prop = nextInOrder(target->ClassInfo(), *targetCursor, name);
+        if (!prop)
+            prop = target->ClassInfo().FindProp(name);
     }
-    if (!prop)
-        prop = info.FindProp(name);
+    const TClassInfo& info = target->ClassInfo();
     if (prop) {
         if (!prop->writable)
             throw EReadError(ReadOnlyProperty());
@@ -867,7 +955,7 @@ void TReader::readValueInto(TPersistent& object, const TPropInfo& prop)
         return;
     }
     case TPropKind::Enum: {
-        const int index = indexOfElement(prop, ReadIdent());
+        const int index = indexOfElement(prop, identView());
         if (index < 0)
             throw EReadError(InvalidPropertyValue());
         prop.setOrd(object, index);
@@ -898,8 +986,8 @@ void TReader::readValueInto(TPersistent& object, const TPropInfo& prop)
     case TPropKind::WideString: prop.setString(object, ReadString()); return;
     case TPropKind::Bytes: prop.setBytes(object, ReadStringBytes()); return;
     case TPropKind::Method: {
-        const QByteArray ident = ReadIdent();
-        prop.setString(object, ident == "nil" ? QString() : decode(ident.constData(), ident.size(), options_.codePage));
+        const QByteArrayView ident = identView();
+        prop.setString(object, ident == "nil" ? QString() : decode(ident.data(), ident.size(), options_.codePage));
         return;
     }
     case TPropKind::Collection: {
@@ -979,7 +1067,7 @@ void TReader::resolveFixups()
         const QByteArrayView name(f.name);
         TComponent* target = nullptr;
         const qsizetype dot = name.indexOf('.');
-        if (equalsNoCase(name, "Owner")) {
+        if (SameNameNoCase(name, QByteArrayView("Owner"))) {
             target = root_;
         } else if (dot < 0) {
             target = inRoot.value(key(name), nullptr);

@@ -175,7 +175,10 @@ private:
     void readValueInto(TPersistent& object, const TPropInfo& prop);
     void readCollection(TCollection& collection);
     void readChildren(TComponent& parent);
-    std::unique_ptr<TComponent> create(const QByteArray& className);
+    std::unique_ptr<TComponent> create(QByteArrayView className);
+    // Views into the data, valid for the whole read.
+    QByteArrayView shortStringView();
+    QByteArrayView identView();
     void enter();
     void leave() { --depth_; }
     void resolveFixups();
@@ -186,6 +189,14 @@ private:
     int depth_ = 0;
     TComponent* root_ = nullptr;
     const TClassInfo* lastClass_ = nullptr;
+    bool rootFields_ = false;  // the root has writable references named like children
+    // The nested object the previous record's path led to.
+    struct Path {
+        const TPersistent* object = nullptr;
+        QByteArrayView prefix;  // "Font." (with the dot)
+        TPersistent* target = nullptr;
+        size_t cursor = 0;
+    } path_;
     std::vector<TComponent*> created_;  // children in stream order, owned by the root
     std::vector<std::pair<TComponent*, TComponent*>> parents_;  // child, parent
     std::vector<TPersistent*> loaded_;

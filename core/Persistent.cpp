@@ -9,11 +9,6 @@
 
 namespace {
 
-bool equalsNoCase(QByteArrayView a, QByteArrayView b)
-{
-    return a.size() == b.size() && qstrnicmp(a.data(), a.size(), b.data(), b.size()) == 0;
-}
-
 // FNV-1a: names are a few ASCII letters, and this is all the hashing they need.
 uint32_t nameHash(QByteArrayView name)
 {
@@ -38,11 +33,9 @@ const char* TIdentMap::NameOf(int64_t value) const
 
 bool TIdentMap::ValueOf(QByteArrayView name, int64_t* value) const
 {
-    if (name.isEmpty())
-        return false;
-    const char first = char(name[0] | 0x20);
     for (int i = 0; i < count; ++i)
-        if ((entries[i].name[0] | 0x20) == first && equalsNoCase(name, entries[i].name)) {
+        if (entries[i].length == name.size() &&
+            SameNameNoCase(name, QByteArrayView(entries[i].name, entries[i].length))) {
             *value = entries[i].value;
             return true;
         }
@@ -110,7 +103,7 @@ const TPropInfo* TClassInfo::FindProp(QByteArrayView name) const
                 return propIndex[i].prop;
     }
     for (const TPropInfo* p : props)
-        if (equalsNoCase(name, p->name))
+        if (SameNameNoCase(name, p->name))
             return p;
     return nullptr;
 }
@@ -121,7 +114,7 @@ const TDefinedProp* TClassInfo::FindDefined(QByteArrayView name) const
         if (QByteArrayView(p->name) == name)
             return p;
     for (const TDefinedProp* p : defined)
-        if (equalsNoCase(name, p->name))
+        if (SameNameNoCase(name, p->name))
             return p;
     return nullptr;
 }
@@ -138,7 +131,7 @@ void FinishClassInfo(TClassInfo& info)
         // A class may redeclare an inherited property (to give it another
         // default or stored condition); it keeps its inherited position.
         auto same = std::find_if(info.props.begin(), info.props.end(),
-                                 [&](const TPropInfo* q) { return equalsNoCase(q->name, p->name); });
+                                 [&](const TPropInfo* q) { return SameNameNoCase(q->name, p->name); });
         if (same != info.props.end())
             *same = p.get();
         else

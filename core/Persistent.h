@@ -105,10 +105,39 @@ enum class TPropKind {
     Reference,   // a reference to a component elsewhere in the tree
 };
 
+// Stored names (properties, identifiers, classes) are ASCII and match
+// without regard to case. The reader compares every record's name, so this
+// stays inline.
+inline bool SameNameNoCase(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char x = a[i], y = b[i];
+        if (x != y) {
+            const char lower = char(x | 0x20);
+            if (lower != char(y | 0x20) || lower < 'a' || lower > 'z')
+                return false;
+        }
+    }
+    return true;
+}
+
+inline bool SameNameNoCase(QByteArrayView a, const QByteArray& b)
+{
+    return SameNameNoCase(a, QByteArrayView(b));
+}
+
 // A named value of an integer property ("clRed" = 0x0000FF).
 struct TIdentEntry {
+    constexpr TIdentEntry(int64_t v, const char* n) : value(v), name(n), length(0)
+    {
+        while (n[length])
+            ++length;
+    }
     int64_t value;
     const char* name;
+    qsizetype length;
 };
 
 struct TIdentMap {
@@ -135,7 +164,7 @@ struct TPropInfo {
     std::function<double(const TPersistent&)> getFloat;
     std::function<void(TPersistent&, double)> setFloat;
     std::function<QString(const TPersistent&)> getString;
-    std::function<void(TPersistent&, const QString&)> setString;
+    std::function<void(TPersistent&, QString)> setString;
     std::function<QByteArray(const TPersistent&)> getBytes;
     std::function<void(TPersistent&, const QByteArray&)> setBytes;
     std::function<TPersistent*(TPersistent&)> getObject;       // Object, Collection
@@ -642,7 +671,7 @@ private:
     {
         TPropInfo& p = add(kind, name);
         p.getString = [get](const TPersistent& o) { return QString(std::invoke(get, cast(o))); };
-        p.setString = [set](TPersistent& o, const QString& v) { PersistDetail::Assign(set, cast(o), v); };
+        p.setString = [set](TPersistent& o, QString v) { PersistDetail::Assign(set, cast(o), std::move(v)); };
         p.writable = !std::is_null_pointer_v<S>;
         return *this;
     }

@@ -371,6 +371,10 @@ TEST_F(Registered, ReaderAcceptsEveryWrittenForm)
         {"nil for a nested object leaves it", S("Grid") + B({13}) + S("Grid.Size") + B({2, 4}),
          [](const TObj& o) { return o.Grid.Size == 4; }},
         {"empty set", S("Style") + B({11, 0}), [](const TObj& o) { return o.Style == 0; }},
+        {"a nested object's records out of order, in any case, around the owner's",
+         S("Grid.Visible") + B({9}) + S("Count") + B({2, 3}) + S("grid.SIZE") + B({2, 4}) + S("Grid.Visible") +
+             B({8}) + S("Grid.Size") + B({2, 5}),
+         [](const TObj& o) { return o.Count == 3 && o.Grid.Size == 5 && !o.Grid.Visible; }},
     };
     for (const Case& c : cases) {
         TObj obj;
@@ -471,6 +475,8 @@ TEST_F(Registered, FailuresCarryTheirMessages)
         {"extended for an integer", header + ObjData(S("Count") + B({5, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F})), value},
         {"int64 for an integer", header + ObjData(S("Count") + B({19}) + Le(1, 8)), value},
         {"unknown colour name", header + ObjData(S("Color") + B({7}) + S("clPink")), value},
+        {"colour name off by a case bit outside the letters", header + ObjData(S("Color") + B({7}) + S("cl\x13" "DLight")),
+         value},
         {"identifier for a plain integer", header + ObjData(S("Count") + B({7}) + S("clRed")), value},
         {"unknown enumeration element", header + ObjData(S("Kind") + B({7}) + S("skStar")), value},
         {"unknown set element", header + ObjData(S("Style") + B({11}) + S("fsShadow") + B({0})), value},
