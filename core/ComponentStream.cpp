@@ -856,14 +856,15 @@ void TReader::readProperties(TPersistent& object)
 {
     enter();
     path_ = {};
+    const TClassInfo& info = object.ClassInfo();
     size_t cursor = 0;
     while (NextValue() != TValueType::Null)
-        readProperty(object, cursor);
+        readProperty(object, info, cursor);
     ++pos_;
     leave();
 }
 
-void TReader::readProperty(TPersistent& object, size_t& cursor)
+void TReader::readProperty(TPersistent& object, const TClassInfo& objectInfo, size_t& cursor)
 {
     const int n = byte();
     need(n);
@@ -872,7 +873,7 @@ void TReader::readProperty(TPersistent& object, size_t& cursor)
 
     // Declared names hold no dots, so a name found in order is never a path.
     TPersistent* target = &object;
-    const TPropInfo* prop = nextInOrder(object.ClassInfo(), cursor, name);
+    const TPropInfo* prop = nextInOrder(objectInfo, cursor, name);
     if (prop) {
         // A property of the object itself may replace what a path led to.
         path_ = {};
@@ -906,16 +907,15 @@ void TReader::readProperty(TPersistent& object, size_t& cursor)
         if (target != &object)
             prop = nextInOrder(target->ClassInfo(), *targetCursor, name);
         if (!prop)
-            prop = target->ClassInfo().FindProp(name);
+            prop = (target == &object ? objectInfo : target->ClassInfo()).FindProp(name);
     }
-    const TClassInfo& info = target->ClassInfo();
     if (prop) {
         if (!prop->writable)
             throw EReadError(ReadOnlyProperty());
         readValueInto(*target, *prop);
         return;
     }
-    if (const TDefinedProp* def = info.FindDefined(name)) {
+    if (const TDefinedProp* def = target->ClassInfo().FindDefined(name)) {
         if (def->binary)
             def->load(*target, ReadBinary());
         else

@@ -171,7 +171,7 @@ private:
     [[noreturn]] static void fail();
     void readPrefix();
     void readProperties(TPersistent& object);
-    void readProperty(TPersistent& object, size_t& cursor);
+    void readProperty(TPersistent& object, const TClassInfo& objectInfo, size_t& cursor);
     void readValueInto(TPersistent& object, const TPropInfo& prop);
     void readCollection(TCollection& collection);
     void readChildren(TComponent& parent);
