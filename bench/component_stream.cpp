@@ -122,6 +122,19 @@ void WriteFace(benchmark::State& state)
 }
 BENCHMARK(WriteFace)->Unit(benchmark::kMillisecond);
 
+// One memcpy of the stream, timed over many so that it is measurable.
+double secondsToCopy(const QByteArray& stream, std::vector<char>& copy)
+{
+    constexpr int kCopies = 100;
+    const auto c0 = std::chrono::steady_clock::now();
+    for (int r = 0; r < kCopies; ++r) {
+        std::memcpy(copy.data(), stream.constData(), copy.size());
+        benchmark::ClobberMemory();
+    }
+    const auto c1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(c1 - c0).count() / kCopies;
+}
+
 void ReadFace(benchmark::State& state)
 {
     const QByteArray stream = WriteComponentRes(QStringLiteral("LABELDATA"), *makeFace());
@@ -133,17 +146,10 @@ void ReadFace(benchmark::State& state)
         std::unique_ptr<TComponent> face = ReadComponentRes(stream, nullptr);
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(face.get());
-        // The bound, outside the timed part: copying the same bytes, repeated
-        // so that it is measurable.
+        // The bound, outside the timed part.
         state.PauseTiming();
-        const auto c0 = std::chrono::steady_clock::now();
-        for (int r = 0; r < 100; ++r) {
-            std::memcpy(copy.data(), stream.constData(), copy.size());
-            benchmark::ClobberMemory();
-        }
-        const auto c1 = std::chrono::steady_clock::now();
         readSeconds += std::chrono::duration<double>(t1 - t0).count();
-        copySeconds += std::chrono::duration<double>(c1 - c0).count() / 100;
+        copySeconds += secondsToCopy(stream, copy);
         face.reset();  // freeing is not reading
         state.ResumeTiming();
     }
@@ -208,14 +214,8 @@ void BuildFaceFloor(benchmark::State& state)
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(face.get());
         state.PauseTiming();
-        const auto c0 = std::chrono::steady_clock::now();
-        for (int r = 0; r < 100; ++r) {
-            std::memcpy(copy.data(), stream.constData(), copy.size());
-            benchmark::ClobberMemory();
-        }
-        const auto c1 = std::chrono::steady_clock::now();
         buildSeconds += std::chrono::duration<double>(t1 - t0).count();
-        copySeconds += std::chrono::duration<double>(c1 - c0).count() / 100;
+        copySeconds += secondsToCopy(stream, copy);
         face.reset();
         state.ResumeTiming();
     }
