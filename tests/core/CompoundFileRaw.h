@@ -1,8 +1,10 @@
 #pragma once
 
 // Reading and patching the bytes of a compound file directly, so tests can
-// look at what the engine wrote and build damaged or unusual files.
+// look at what the engine wrote and build damaged or unusual files; and the
+// test data and error checks the compound file tests share.
 
+#include "core/OleSysError.h"
 #include "core/cfb/CompoundFile.h"
 
 #include <QByteArray>
@@ -15,6 +17,31 @@
 #include <vector>
 
 namespace RawCfb {
+
+// Reproducible stream contents: the same length and seed give the same bytes.
+inline QByteArray pattern(qsizetype n, int seed)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    uint32_t x = 2463534242u + uint32_t(seed) * 7919u;
+    for (qsizetype i = 0; i < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b[i] = char(x);
+    }
+    return b;
+}
+
+// The error code a call fails with; 0 when it succeeds.
+inline uint32_t codeOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EOleSysError& e) {
+        return e.ErrorCode();
+    }
+    return 0;
+}
 
 constexpr uint32_t EndOfChain = 0xFFFFFFFE;
 constexpr uint32_t FreeSector = 0xFFFFFFFF;

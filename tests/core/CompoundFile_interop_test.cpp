@@ -17,22 +17,10 @@
 namespace {
 
 using namespace FileMode;
+using RawCfb::pattern;
 
 
 const QString Python = QStringLiteral("/usr/bin/python3");
-
-QByteArray pattern(qsizetype n, int seed)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    uint32_t x = 88172645u + uint32_t(seed) * 104729u;
-    for (qsizetype i = 0; i < n; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b[i] = char(x);
-    }
-    return b;
-}
 
 // path ("\"-separated) -> content; storages map to a null array.
 using Tree = std::map<QString, QByteArray>;

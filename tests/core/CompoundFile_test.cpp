@@ -11,21 +11,10 @@
 #include <thread>
 
 using namespace cfb;
+using RawCfb::codeOf;
+using RawCfb::pattern;
 
 namespace {
-
-QByteArray pattern(qsizetype n, int seed)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    uint32_t x = 2463534242u + uint32_t(seed) * 7919u;
-    for (qsizetype i = 0; i < n; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b[i] = char(x);
-    }
-    return b;
-}
 
 void put(const Storage& storage, const QString& name, const QByteArray& bytes)
 {
@@ -35,16 +24,6 @@ void put(const Storage& storage, const QString& name, const QByteArray& bytes)
 QByteArray get(const Storage& storage, const QString& name)
 {
     return storage.openStream(name, false).readAll();
-}
-
-uint32_t codeOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EOleSysError& e) {
-        return e.ErrorCode();
-    }
-    return 0;
 }
 
 class CompoundFileTest : public ::testing::Test {

@@ -3,6 +3,8 @@
 #include "core/AtomicFile.h"
 #include "core/CodePage.h"
 
+#include "tests/core/CompoundFileRaw.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -13,16 +15,7 @@
 namespace {
 
 using namespace FileMode;
-
-uint32_t codeOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EOleSysError& e) {
-        return e.ErrorCode();
-    }
-    return 0;
-}
+using RawCfb::codeOf;
 
 void writeStream(TDocStorage* storage, const QString& name, const QByteArray& bytes)
 {
