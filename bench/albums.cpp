@@ -138,5 +138,3 @@ void PutBoundOneDurableWrite(benchmark::State& state)
 BENCHMARK(PutBoundOneDurableWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

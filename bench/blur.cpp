@@ -26,4 +26,3 @@ void Blur(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(Blur)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();

@@ -51,5 +51,3 @@ void DecodeUtf8Bound(benchmark::State& state)
 BENCHMARK(DecodeUtf8Bound);
 
 }  // namespace
-
-BENCHMARK_MAIN();

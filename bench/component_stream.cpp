@@ -226,5 +226,3 @@ void BuildFaceFloor(benchmark::State& state)
 BENCHMARK(BuildFaceFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -43,4 +43,3 @@ void Thumbnail(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(Thumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();

@@ -12,7 +12,6 @@
 #include "objects/UDrawObject.h"
 #include "paper/UPaperInfo.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -224,13 +223,3 @@ void SaveBoundCompressEveryFace(benchmark::State& state)
 BENCHMARK(SaveBoundCompressEveryFace)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    // Previews are drawn: painting needs the GUI module, never a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

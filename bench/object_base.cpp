@@ -7,7 +7,6 @@
 #include "objects/UDrawObject.h"
 #include "objects/UStroke.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
@@ -148,12 +147,3 @@ void RepaintOutlines200(benchmark::State& state)
 BENCHMARK(RepaintOutlines200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -4,7 +4,6 @@
 // file's bytes once.
 #include "paper/UPaperInfoV2.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -85,11 +84,3 @@ void BoundReadTheFileOnce(benchmark::State& state)
 BENCHMARK(BoundReadTheFileOnce)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -33,4 +33,3 @@ void Resample(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(Resample)->Args({200, 150})->Args({1200, 900})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();

@@ -3,7 +3,6 @@
 #include "objects/USimpleText.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -206,13 +205,3 @@ BENCHMARK(BM_LayoutOutlinesCold)->DenseRange(0, 2)->ArgNames({"mode"})->Unit(ben
 BENCHMARK(BM_LayoutOutlinesWarm)->DenseRange(0, 2)->ArgNames({"mode"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RelayoutWarm)->DenseRange(0, 2)->ArgNames({"mode"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillDiscBand600)->DenseRange(0, 2)->ArgNames({"mode"})->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
