@@ -23,7 +23,8 @@ QByteArray encoded(const QString& path)
 
 }  // namespace
 
-AtomicFile::AtomicFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath())
+AtomicFile::AtomicFile(const QString& target, TAccess access)
+    : target_(QFileInfo(target).absoluteFilePath()), access_(access)
 {
     // Saving through a link replaces the file it points to, not the link.
     const QFileInfo link(target_);
@@ -68,7 +69,9 @@ void AtomicFile::Commit()
     const QByteArray targetName = encoded(target_);
     struct stat old {};
     mode_t mode;
-    if (::stat(targetName.constData(), &old) == 0) {
+    if (access_ == OwnerOnly) {
+        mode = 0600;  // as mkostemp created it
+    } else if (::stat(targetName.constData(), &old) == 0) {
         mode = old.st_mode & 07777;
         // Keeps the owner where allowed (saving someone else's file as root);
         // otherwise the file belongs to whoever saved it, as a new file would.
@@ -113,9 +116,9 @@ void AtomicFile::Discard()
     }
 }
 
-void AtomicFile::WriteAll(const QString& target, const QByteArray& bytes)
+void AtomicFile::WriteAll(const QString& target, const QByteArray& bytes, TAccess access)
 {
-    AtomicFile file(target);
+    AtomicFile file(target, access);
     file.Write(bytes);
     file.Commit();
 }

@@ -17,9 +17,14 @@ VELMORA_DECLARE_EXCEPTION(EAtomicFile, Exception);
 //   out.Commit();                   // flush, rename, flush the folder
 class AtomicFile {
 public:
+    enum TAccess {
+        Usual,      // the permissions of the file replaced, or the usual ones for a new file
+        OwnerOnly,  // readable and writable by the owner alone (secrets), from the first byte on
+    };
+
     // Creates the file beside `target`. The target's folder must exist.
     // Raises EAtomicFile when the file cannot be created.
-    explicit AtomicFile(const QString& target);
+    explicit AtomicFile(const QString& target, TAccess access = Usual);
     ~AtomicFile();
 
     AtomicFile(const AtomicFile&) = delete;
@@ -33,9 +38,9 @@ public:
     // Appends bytes at the end of what was written so far.
     void Write(const QByteArray& bytes);
 
-    // Flushes the new file, gives it the permissions of the file it replaces
-    // (or the usual ones for a new file), renames it over the target and
-    // flushes the folder. The descriptor is closed. Raises EAtomicFile.
+    // Flushes the new file, gives it its permissions (see TAccess), renames
+    // it over the target and flushes the folder. The descriptor is closed.
+    // Raises EAtomicFile.
     void Commit();
     // Removes the new file; the target stays as it was.
     void Discard();
@@ -43,10 +48,11 @@ public:
     bool Committed() const { return committed_; }
 
     // Writes a whole file in one go.
-    static void WriteAll(const QString& target, const QByteArray& bytes);
+    static void WriteAll(const QString& target, const QByteArray& bytes, TAccess access = Usual);
 
 private:
     QString target_;
+    TAccess access_;
     QString temporary_;
     int fd_ = -1;
     bool committed_ = false;

@@ -1,5 +1,6 @@
 #include "core/ProxyPassword.h"
 
+#include "core/AtomicFile.h"
 #include "core/MacroTable.h"
 #include "core/Registry.h"
 
@@ -7,7 +8,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
@@ -58,13 +58,11 @@ void writeFallback(const QString& password)
         return;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    try {
+        AtomicFile::WriteAll(path, password.toUtf8(), AtomicFile::OwnerOnly);
+    } catch (const EAtomicFile&) {
         throw ERegistryException(QStringLiteral("設定を保存できません(%1)").arg(QDir::toNativeSeparators(path)));
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(password.toUtf8());
-    if (!f.commit())
-        throw ERegistryException(QStringLiteral("設定を保存できません(%1)").arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "graphics/UPictureEx.h"
 
+#include "core/AtomicFile.h"
 #include "graphics/UZLIB.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QImageWriter>
 #include <QMutex>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -364,12 +364,9 @@ void TPictureEx::LoadFromFile(const QString& path)
 
 void TPictureEx::SaveToFile(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!graphic_ || !file.open(QIODevice::WriteOnly))
-        throw Exception(file.errorString());
-    const QByteArray bytes = graphic_->SaveToBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(file.errorString());
+    if (!graphic_)
+        throw Exception(QStringLiteral("%1: no picture to save").arg(path));
+    AtomicFile::WriteAll(path, graphic_->SaveToBytes());
 }
 
 QByteArray TPictureEx::WriteData() const

@@ -1,8 +1,9 @@
 #include "graphics/UZLIB.h"
 
+#include "core/AtomicFile.h"
+
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -128,12 +129,15 @@ void DecompressFile(const QString& sourcePath, const QString& targetPath)
     uint32_t length = 0;
     if (!IsCompressed(source, length))
         return;
-    QSaveFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly))
+    AtomicFile file(targetPath);
+    QFile target;
+    if (!target.open(file.Handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         throw EZLibError(target.errorString());
     Decompress(source, target, length);
-    if (!target.commit())
+    if (!target.flush())
         throw EZLibError(target.errorString());
+    target.close();
+    file.Commit();
 }
 
 bool IsCompressed(const QByteArray& data)

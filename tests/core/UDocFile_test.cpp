@@ -418,6 +418,15 @@ TEST(AtomicFile, ReplacesOnlyOnCommit)
     QFile viaTarget(target);
     ASSERT_TRUE(viaTarget.open(QIODevice::ReadOnly));
     EXPECT_EQ(viaTarget.readAll(), QByteArray("fourth"));
+
+    // A secret replacing a readable file is the owner's alone.
+    const QString secret = dir.filePath(QStringLiteral("secret"));
+    AtomicFile::WriteAll(secret, "open");
+    QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                      QFileDevice::ReadOther);
+    AtomicFile::WriteAll(secret, "hidden", AtomicFile::OwnerOnly);
+    EXPECT_EQ(QFile::permissions(secret) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace
