@@ -5,6 +5,7 @@
 #include "core/ComponentStream.h"
 #include "core/ComponentText.h"
 #include "core/UDocFile.h"
+#include "core/cfb/CompoundFile.h"
 #include "graphics/UZLIB.h"
 
 #include <QFile>
@@ -12,8 +13,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr char kCompoundSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
 bool isZlibContainer(QByteArrayView bytes)
 {
@@ -129,7 +128,7 @@ int runDump(const QStringList& args)
     QFile file(args[0]);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("%1: %2").arg(args[0], file.errorString()));
-    if (file.peek(8) == QByteArrayView(kCompoundSignature, 8)) {
+    if (cfb::CompoundFile::HasSignature(file.peek(8))) {
         file.close();
         return dumpCompound(args[0], args.value(1));
     }

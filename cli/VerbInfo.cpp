@@ -5,6 +5,7 @@
 #include "core/DateTime.h"
 #include "core/ULabelData.h"
 #include "core/UDocFile.h"
+#include "core/cfb/CompoundFile.h"
 #include "graphics/UZLIB.h"
 #include "objects/UDrawObject.h"
 #include "objects/ULDObjects.h"
@@ -139,7 +140,7 @@ int runInfo(const QStringList& args)
         throw Exception(QStringLiteral("%1を開けません").arg(file));
     const QByteArray head = f.peek(8);
     QString out;
-    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+    if (cfb::CompoundFile::HasSignature(head)) {
         f.close();
         if (isLabelDocument(file)) {
             const bool allRead = describeDocument(file, out);

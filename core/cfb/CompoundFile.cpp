@@ -120,6 +120,11 @@ struct Node {
     uint8_t color = Black;
 };
 
+bool CompoundFile::HasSignature(QByteArrayView head)
+{
+    return head.size() >= qsizetype(sizeof Signature) && std::memcmp(head.data(), Signature, sizeof Signature) == 0;
+}
+
 bool CompoundFile::IsValidName(const QString& name)
 {
     if (name.isEmpty() || name.size() > MaxNameLength)
@@ -432,7 +437,7 @@ void FileImpl::load()
     if (fileSize < sizeof h)
         fail(StgResult::InvalidHeader, fileName);
     readRaw(0, h, sizeof h);
-    if (std::memcmp(h, Signature, sizeof Signature) != 0 || get16(h + 28) != 0xFFFE)
+    if (!CompoundFile::HasSignature(QByteArrayView(h, sizeof Signature)) || get16(h + 28) != 0xFFFE)
         fail(StgResult::InvalidHeader, fileName);
     headerClsid = QByteArray(reinterpret_cast<const char*>(h + 8), 16);
     minorVersion = get16(h + 24);

@@ -2,6 +2,7 @@
 
 #include "core/OleSysError.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -161,6 +162,10 @@ public:
     // Create, puts it in place of the previous file. Raises on failure, in
     // which case the previous file is untouched.
     static void Commit(const Storage& root);
+
+    // Whether bytes start like a compound file (its eight-byte signature);
+    // says nothing about whether the rest is sound.
+    static bool HasSignature(QByteArrayView head);
 
     // Validation limits: names and nesting.
     static constexpr int MaxNameLength = 31;

@@ -8,6 +8,7 @@
 #include "core/UHistoryList.h"
 #include "core/ULabelData.h"
 #include "core/UNewDocument.h"
+#include "core/cfb/CompoundFile.h"
 #include "core/windows/FAbout.h"
 #include "core/windows/FEnvironment.h"
 #include "core/windows/WindowPlacementWidgets.h"
@@ -59,8 +60,7 @@ bool isCompoundFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    static const QByteArray signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    return file.read(8) == signature;
+    return cfb::CompoundFile::HasSignature(file.read(8));
 }
 
 bool isPictureFile(const QString& fileName)
