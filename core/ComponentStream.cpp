@@ -789,6 +789,7 @@ std::unique_ptr<TComponent> TReader::ReadRootComponent(TComponent* instance)
     parents_.clear();
     loaded_.clear();
     fixups_.clear();
+    fieldsSet_.clear();
     rootFields_ = std::any_of(root_->ClassInfo().props.begin(), root_->ClassInfo().props.end(),
                               [](const TPropInfo* p) { return p->kind == TPropKind::Reference && p->writable; });
     try {
@@ -805,10 +806,15 @@ std::unique_ptr<TComponent> TReader::ReadRootComponent(TComponent* instance)
         resolveFixups();
     } catch (...) {
         // Nothing half-read survives: children go with the root we made, or
-        // are taken back out of the caller's instance.
-        if (instance)
+        // are taken back out of the caller's instance, whose fields get back
+        // what they held before.
+        if (instance) {
+            for (auto it = fieldsSet_.rbegin(); it != fieldsSet_.rend(); ++it)
+                it->first->setRef(*instance, it->second);
             for (auto it = created_.rbegin(); it != created_.rend(); ++it)
                 instance->RemoveComponent(*it).reset();
+        }
+        fieldsSet_.clear();
         created_.clear();
         fixups_.clear();
         graveyard_.clear();
@@ -842,8 +848,10 @@ void TReader::readChildren(TComponent& parent)
         // definition) points to it from now on.
         if (rootFields_ && !rawName.isEmpty())
             if (const TPropInfo* field = root_->ClassInfo().FindProp(rawName);
-                field && field->kind == TPropKind::Reference && field->writable)
+                field && field->kind == TPropKind::Reference && field->writable) {
+                fieldsSet_.emplace_back(field, field->getRef(*root_));
                 field->setRef(*root_, child);
+            }
         loaded_.push_back(child);
         readProperties(*child);
         readChildren(*child);

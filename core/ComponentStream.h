@@ -200,6 +200,8 @@ private:
     std::vector<TComponent*> created_;  // children in stream order, owned by the root
     std::vector<std::pair<TComponent*, TComponent*>> parents_;  // child, parent
     std::vector<TPersistent*> loaded_;
+    // Root fields set to a child while reading, with what they held before.
+    std::vector<std::pair<const TPropInfo*, TComponent*>> fieldsSet_;
     std::vector<Fixup> fixups_;
     std::vector<std::unique_ptr<TCollectionItem>> graveyard_;  // replaced collection items
 };

@@ -533,13 +533,15 @@ TEST_F(Registered, EveryTruncationFailsAsAReadError)
 
 TEST_F(Registered, FailedReadFreesWhatItCreated)
 {
-    // Two good children, then a bad property in the third.
+    // Two good children, then a bad property in the third. The first one is
+    // named like a field of the root, which must not keep pointing at it.
     const QByteArray data = "TPF0" + S("TObj") + S("") + B({0}) +             //
-                            S("TKid") + S("A") + B({0}) + S("TKid") + S("") + B({0, 0}) + B({0}) +  //
+                            S("TKid") + S("Helper") + B({0}) + S("TKid") + S("") + B({0, 0}) + B({0}) +  //
                             S("TKid") + S("C") + S("Bogus") + B({2, 1, 0, 0}) + B({0});
     TObj instance;
     EXPECT_THROW(ReadComponentData(data, &instance), EReadError);
     EXPECT_EQ(instance.ComponentCount(), 0);
+    EXPECT_EQ(instance.Helper, nullptr);
     EXPECT_TRUE(instance.Adopted.empty());
     EXPECT_EQ(instance.LoadedCalls, 0);
     EXPECT_EQ(TKid::alive, 0);
