@@ -6,6 +6,14 @@ namespace DateTime {
 namespace {
 const QDate kEpoch(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
+// 0001-01-01 and the day after 9999-12-31.
+constexpr double kFirstDay = -693593.0;
+constexpr double kEndDay = 2958466.0;
+
+bool inRange(double days)
+{
+    return days > kFirstDay - 1 && days < kEndDay;  // false for NaN too
+}
 }  // namespace
 
 double FromQDateTime(const QDateTime& dt)
@@ -17,11 +25,15 @@ double FromQDateTime(const QDateTime& dt)
 
 QDate DatePart(double days)
 {
+    if (!inRange(days))
+        return {};
     return kEpoch.addDays(static_cast<qint64>(std::trunc(days)));
 }
 
 QTime TimePart(double days)
 {
+    if (!inRange(days))
+        return {};
     double fraction = std::fabs(days - std::trunc(days));
     qint64 ms = std::llround(fraction * kMsPerDay);
     if (ms >= 86400000)

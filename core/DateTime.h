@@ -15,7 +15,9 @@ QDateTime ToQDateTime(double days);
 double Now();
 double Today();
 
-// Splits a stored value into its date and time parts.
+// Splits a stored value into its date and time parts. Values come from files:
+// one that is not a number or lies outside the years 1 to 9999 gives an
+// invalid date and time.
 QDate DatePart(double days);
 QTime TimePart(double days);
 

@@ -218,6 +218,8 @@ QString FormatDateTimeText(const QString& format, const QDateTime& value)
 QString FormatLabelDate(const QString& format, double date)
 {
     const QDateTime value = DateTime::ToQDateTime(date);
+    if (!value.isValid())
+        return format;
     const QString name = QString::fromLatin1(kMonthNames[value.date().month() - 1]);
     const QString shortName = name.left(3);
     auto quoted = [](const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); };

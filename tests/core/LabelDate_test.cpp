@@ -53,6 +53,8 @@ TEST(LabelDate, MonthNameMacros)
     // Month names with format letters in them ("December": d, e, m) are copied as they stand.
     const double dec = DateTime::FromQDateTime(QDateTime(QDate(2026, 12, 24), QTime(0, 0)));
     EXPECT_EQ(FormatLabelDate(QStringLiteral("$(LongMonthA) dd"), dec), QStringLiteral("December 24"));
+    // A stored date that is no date leaves the format as it is.
+    EXPECT_EQ(FormatLabelDate(QStringLiteral("$(LongMonthA) dd"), 1e300), QStringLiteral("$(LongMonthA) dd"));
 }
 
 }  // namespace

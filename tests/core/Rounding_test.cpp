@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(Rounding, MulDivRoundsHalfAwayFromZeroWith64BitIntermediate)
@@ -59,6 +61,14 @@ TEST(DateTimeValue, DaysSince18991230)
     EXPECT_EQ(DateTime::ToQDateTime(46003.75), QDateTime(QDate(2025, 12, 12), QTime(18, 0)));
     const QDateTime dt(QDate(2026, 12, 12), QTime(22, 45, 30, 250));
     EXPECT_EQ(DateTime::ToQDateTime(DateTime::FromQDateTime(dt)), dt);
+
+    // Values read from files may be anything: the first and last days there
+    // are, and what lies beyond them or is no number at all.
+    EXPECT_EQ(DateTime::DatePart(-693593.5), QDate(1, 1, 1));
+    EXPECT_EQ(DateTime::DatePart(2958465.5), QDate(9999, 12, 31));
+    for (double bad : {-693594.0, 2958466.0, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
+                       std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(DateTime::ToQDateTime(bad).isValid()) << bad;
 }
 
 }  // namespace
