@@ -181,8 +181,7 @@ TAlbums::TAlbums(const QString& fileName, bool readOnly)
     recoverPending(names, !readOnly);
     std::sort(names.begin(), names.end(), nameLess);
     for (const QString& name : names) {
-        TDocStream stream(albums_.get(), FileMode::fmOpenRead, pendingSource(name));
-        entries_.push_back(Entry{name, ReadAlbumStream(stream.readAll())});
+        entries_.push_back(Entry{name, ReadAlbumStream(ReadWholeStream(*albums_, pendingSource(name)))});
     }
 }
 
@@ -274,9 +273,7 @@ void TAlbums::writeAlbum(const QString& name, const TAlbumInfo& album, bool repl
     // The album is complete under a name of its own before the old one goes.
     const QString pending = pendingName(name);
     try {
-        TDocStream stream(albums_.get(), FileMode::fmCreate, pending);
-        if (stream.Write(bytes.constData(), int32_t(bytes.size())) != bytes.size())
-            throw EAlbums(QStringLiteral("Stream write error"));
+        WriteWholeStream(*albums_, pending, bytes);
     } catch (...) {
         try {
             albums_->DeleteElement(pending);

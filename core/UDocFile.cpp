@@ -618,3 +618,22 @@ void TDocStorageList::RemoveElement(int index)
     DeleteElement(index);
     Delete(index);
 }
+
+// ---------------------------------------------------------------- whole streams
+
+QByteArray ReadWholeStream(TDocStorage& storage, const QString& name)
+{
+    TDocStream stream(&storage, FileMode::fmOpenRead, name);
+    // The container reads the whole stream or raises; a reader that stops at
+    // the first error would hand back a silently cut stream.
+    return stream.Stream().readAll();
+}
+
+void WriteWholeStream(TDocStorage& storage, const QString& name, const QByteArray& bytes)
+{
+    TDocStream stream(&storage, FileMode::fmCreate, name);
+    if (!bytes.isEmpty())
+        stream.Stream().write(0, bytes.constData(), bytes.size());
+    if (stream.Size() != bytes.size())
+        throw EOleSysError(StgResult::WriteFault, name);
+}

@@ -271,3 +271,11 @@ public:
     std::unique_ptr<TDocStorage> OpenStorage(int index, bool createMissing);
     void RemoveElement(int index);
 };
+
+// The whole content of a stream (a path relative to `storage`). Failures to
+// open or read raise EOleSysError.
+QByteArray ReadWholeStream(TDocStorage& storage, const QString& name);
+// Creates the stream (replacing one of that name) and writes all of `bytes`.
+// A write that fails or falls short raises EOleSysError rather than leaving a
+// truncated stream behind as if it were complete.
+void WriteWholeStream(TDocStorage& storage, const QString& name, const QByteArray& bytes);

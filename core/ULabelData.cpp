@@ -59,19 +59,6 @@ std::shared_ptr<const IDiscPrintPlacement> currentPlacement()
     return placementSlot();
 }
 
-QByteArray readStream(TDocStorage& storage, const QString& path)
-{
-    TDocStream stream(&storage, FileMode::fmOpenRead, path);
-    return stream.readAll();
-}
-
-void writeStream(TDocStorage& storage, const QString& path, const QByteArray& bytes)
-{
-    TDocStream stream(&storage, FileMode::fmCreate, path);
-    if (!bytes.isEmpty() && stream.write(bytes) != bytes.size())
-        throw EWriteError(StreamMessages::WriteError());
-}
-
 // A stored component whose root must be of class T.
 template <class T>
 std::unique_ptr<T> readRoot(const QByteArray& bytes)
@@ -235,7 +222,7 @@ void TLabelData::LoadFromFile(const QString& fileName)
     auto sheets = std::make_unique<TDocStorageList>(root.get(), kSheetList);
     TDataInfo info;
     TProductInfo* const unreadProduct = &info.ProductInfo();
-    ReadComponentRes(readStream(*root, kDataInfo), &info);
+    ReadComponentRes(ReadWholeStream(*root, kDataInfo), &info);
 
     std::swap(root_, root);
     std::swap(sheets_, sheets);
@@ -297,7 +284,7 @@ QByteArray TLabelData::writeDataInfo() const
 void TLabelData::SaveToFile(const QString& fileName)
 {
     storeSheet();
-    writeStream(*root_, kDataInfo, writeDataInfo());
+    WriteWholeStream(*root_, kDataInfo, writeDataInfo());
 
     const int current = currentSheet_;
     struct Reselect {
@@ -410,7 +397,7 @@ QString TLabelData::storedSheetName(int index) const
     if (!root_->StreamExists(path))
         return {};
     TSheetHeader header;
-    ReadComponentRes(readStream(*root_, path), &header);
+    ReadComponentRes(ReadWholeStream(*root_, path), &header);
     return header.SheetName();
 }
 
@@ -459,18 +446,18 @@ void TLabelData::storeSheet()
     if (currentSheet_ < 0)
         return;
     TDocStorage sheet(root_.get(), true, SheetPath());
-    writeStream(sheet, kInfo, WriteComponentRes(QStringLiteral("INFO"), *this));
+    WriteWholeStream(sheet, kInfo, WriteComponentRes(QStringLiteral("INFO"), *this));
     if (paper_)
-        writeStream(sheet, kPaperInfo, WriteComponentRes(QStringLiteral("PAPERINFO"), *paper_));
+        WriteWholeStream(sheet, kPaperInfo, WriteComponentRes(QStringLiteral("PAPERINFO"), *paper_));
     if (exPaper_->IsEmpty())
         sheet.DeleteElement(kPaperExtraInfo);
     else
-        writeStream(sheet, kPaperExtraInfo, WriteComponentRes(QStringLiteral("PAPEREXTRAINFO"), *exPaper_));
+        WriteWholeStream(sheet, kPaperExtraInfo, WriteComponentRes(QStringLiteral("PAPEREXTRAINFO"), *exPaper_));
     if (imagePaper_->IsEmpty()) {
         sheet.DeleteElement(kPaperImageInfo);
         sheet.DeleteElement(kPaperImages);
     } else {
-        writeStream(sheet, kPaperImageInfo, WriteComponentRes(QStringLiteral("PAPERIMAGEINFO"), *imagePaper_));
+        WriteWholeStream(sheet, kPaperImageInfo, WriteComponentRes(QStringLiteral("PAPERIMAGEINFO"), *imagePaper_));
         TDocStorage images(&sheet, true, kPaperImages);
         imagePaper_->SaveFacesToStorage(images);
     }
@@ -494,7 +481,7 @@ void TLabelData::loadSheet()
             // Whatever a header leaves out is the value of a new sheet, not
             // the previous sheet's.
             ResetHeader();
-            ReadComponentRes(readStream(sheet, kInfo), this);
+            ReadComponentRes(ReadWholeStream(sheet, kInfo), this);
         } catch (...) {
             loadingHeader_ = false;
             throw;
@@ -502,18 +489,18 @@ void TLabelData::loadSheet()
         loadingHeader_ = false;
     }
     if (sheet.StreamExists(kPaperInfo)) {
-        std::unique_ptr<TPaperInfo> paper = readRoot<TPaperInfo>(readStream(sheet, kPaperInfo));
+        std::unique_ptr<TPaperInfo> paper = readRoot<TPaperInfo>(ReadWholeStream(sheet, kPaperInfo));
         paper->CheckSane();
         SetPaperInfo(*paper);
     }
     if (sheet.StreamExists(kPaperExtraInfo)) {
-        std::unique_ptr<TExPaperInfo> extra = readRoot<TExPaperInfo>(readStream(sheet, kPaperExtraInfo));
+        std::unique_ptr<TExPaperInfo> extra = readRoot<TExPaperInfo>(ReadWholeStream(sheet, kPaperExtraInfo));
         SetExPaperInfo(extra.get());
     } else {
         SetExPaperInfo(nullptr);
     }
     if (sheet.StreamExists(kPaperImageInfo)) {
-        std::unique_ptr<TImagePaperInfo> image = readRoot<TImagePaperInfo>(readStream(sheet, kPaperImageInfo));
+        std::unique_ptr<TImagePaperInfo> image = readRoot<TImagePaperInfo>(ReadWholeStream(sheet, kPaperImageInfo));
         if (sheet.StorageExists(kPaperImages)) {
             TDocStorage images(&sheet, false, kPaperImages);
             image->LoadFacesFromStorage(images);

@@ -18,19 +18,6 @@ const QString kCompanyList = QStringLiteral("CompanyList\\CompanyList");
 const QString kGroupList = QStringLiteral("GroupList\\GroupList");
 const QString kGlobalInfo = QStringLiteral("GlobalInfo");
 
-QByteArray readAll(TDocStorage* storage, const QString& name)
-{
-    TDocStream stream(storage, FileMode::fmOpenRead, name);
-    return stream.readAll();
-}
-
-void writeAll(TDocStorage* storage, const QString& name, const QByteArray& bytes)
-{
-    TDocStream stream(storage, FileMode::fmCreate, name);
-    if (stream.write(bytes) != bytes.size())
-        throw EWriteError(StreamMessages::WriteError());
-}
-
 // Lines of text as the catalogue keeps them: code page 932, CR LF.
 QStringList linesOf(const QByteArray& bytes)
 {
@@ -81,7 +68,7 @@ void TExInfoBase::AttachStorage(std::unique_ptr<TDocStorage> storage)
 
 std::unique_ptr<TExtraPaperInfo> TExInfoBase::readRecord(const QString& stream) const
 {
-    std::unique_ptr<TComponent> c = TPapers::ReadStoredComponent(readAll(storage_.get(), stream));
+    std::unique_ptr<TComponent> c = TPapers::ReadStoredComponent(ReadWholeStream(*storage_, stream));
     auto* info = dynamic_cast<TExtraPaperInfo*>(c.get());
     if (!info)
         throw EReadError(Format(StreamMessages::ClassNotFound(), {c ? c->ClassName() : QString()}));
@@ -137,7 +124,7 @@ void TExInfoBase::StoreInfo(const TExtraPaperInfo& info)
     // Everything must be cached before a new name goes in at the cache's end.
     findStream(QString());
     const QString stream = TPapers::FormatIdentifier(lastNumber(names_) + 1);
-    writeAll(storage_.get(), stream, WriteComponentData(info));
+    WriteWholeStream(*storage_, stream, WriteComponentData(info));
     names_.insert(qsizetype(cache_.size()), stream);
     cache(stream, info.Clone());
 }
@@ -159,7 +146,7 @@ void TImageInfoBase::AttachStorage(std::unique_ptr<TDocStorage> storage)
 std::unique_ptr<TImagePaperInfo> TImageInfoBase::readAt(int index, bool withFaces) const
 {
     TDocStorage sub(storage_.get(), false, names_.at(index));
-    std::unique_ptr<TComponent> c = TPapers::ReadStoredComponent(readAll(&sub, QStringLiteral("ImageInfo")));
+    std::unique_ptr<TComponent> c = TPapers::ReadStoredComponent(ReadWholeStream(sub, QStringLiteral("ImageInfo")));
     auto* info = dynamic_cast<TImagePaperInfo*>(c.get());
     if (!info)
         return nullptr;

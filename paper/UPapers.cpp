@@ -100,15 +100,12 @@ std::unique_ptr<TPaperInfo> TPapers::ReadPaper(const QByteArray& data)
 
 QByteArray TPapers::readStream(const QString& path) const
 {
-    TDocStream stream(root_.get(), FileMode::fmOpenRead, path);
-    return stream.readAll();
+    return ReadWholeStream(*root_, path);
 }
 
 void TPapers::writeStream(const QString& path, const QByteArray& bytes)
 {
-    TDocStream stream(root_.get(), FileMode::fmCreate, path);
-    if (stream.write(bytes) != bytes.size())
-        throw EWriteError(StreamMessages::WriteError());
+    WriteWholeStream(*root_, path, bytes);
 }
 
 void TPapers::sortEntries()

@@ -264,12 +264,8 @@ void TProductDB::readEntry(int entry, TProductInfo& info) const
     requireLoaded();
     if (entry < 0 || entry >= list_->Count())
         throw EProductInfo(Format(QStringLiteral("List index out of bounds (%d)"), {entry}));
-    QByteArray bytes;
-    {
-        std::unique_ptr<TDocStream> stream = const_cast<TDocStreamList&>(*list_).OpenStream(entry, FileMode::fmOpenRead);
-        bytes = stream->readAll();
-    }
-    const std::unique_ptr<TProductInfo> read = readProduct(bytes);
+    const std::unique_ptr<TProductInfo> read =
+        readProduct(ReadWholeStream(*list_->Stream()->Storage(), list_->Strings(entry)));
     guids_[size_t(entry)] = read->GUID();
     info.Assign(*read);
 }
@@ -324,9 +320,7 @@ void TProductDB::appendEntry(const TProductInfo& info)
     const QByteArray bytes = writeProduct(info);
     const int index = list_->AddNew();
     try {
-        std::unique_ptr<TDocStream> stream = list_->OpenStream(index, FileMode::fmCreate);
-        if (stream->Write(bytes.constData(), int32_t(bytes.size())) != bytes.size())
-            throw EWriteError(StreamMessages::WriteError());
+        WriteWholeStream(*list_->Stream()->Storage(), list_->Strings(index), bytes);
     } catch (...) {
         try {
             list_->RemoveElement(index);
@@ -353,9 +347,7 @@ void TProductDB::StoreInfo(const TProductInfo& info)
         const QString newName = list_->BaseName() + QString::number(list_->NextSerial());
         TDocStorage* storage = list_->Stream()->Storage();
         try {
-            TDocStream stream(storage, FileMode::fmCreate, newName);
-            if (stream.Write(bytes.constData(), int32_t(bytes.size())) != bytes.size())
-                throw EWriteError(StreamMessages::WriteError());
+            WriteWholeStream(*storage, newName, bytes);
         } catch (...) {
             try {
                 storage->DeleteElement(newName);

@@ -112,10 +112,7 @@ void TImagePaperInfo::Clear()
 
 void TImagePaperInfo::SaveToStorage(TDocStorage& storage) const
 {
-    {
-        TDocStream info(&storage, FileMode::fmCreate, QStringLiteral("ImageInfo"));
-        info.write(WriteComponentData(*this));
-    }
+    WriteWholeStream(storage, QStringLiteral("ImageInfo"), WriteComponentData(*this));
     SaveFacesToStorage(storage);
 }
 
@@ -127,10 +124,8 @@ void TImagePaperInfo::SaveFacesToStorage(TDocStorage& storage) const
         if (name != QLatin1String("ImageInfo"))
             storage.DeleteElement(name);
     }
-    for (size_t i = 0; i < faces_.size(); ++i) {
-        TDocStream face(&storage, FileMode::fmCreate, TPapers::FormatIdentifier(uint32_t(i + 1)));
-        face.write(faces_[i]->Save());
-    }
+    for (size_t i = 0; i < faces_.size(); ++i)
+        WriteWholeStream(storage, TPapers::FormatIdentifier(uint32_t(i + 1)), faces_[i]->Save());
 }
 
 void TImagePaperInfo::LoadFacesFromStorage(TDocStorage& storage)
@@ -142,9 +137,8 @@ void TImagePaperInfo::LoadFacesFromStorage(TDocStorage& storage)
     for (const QString& name : streams) {
         if (name == QLatin1String("ImageInfo"))
             continue;
-        TDocStream stream(&storage, FileMode::fmOpenRead, name);
         auto list = std::make_unique<TDOList>();
-        list->Load(stream.readAll());
+        list->Load(ReadWholeStream(storage, name));
         faces_.push_back(std::move(list));
     }
 }
