@@ -2,6 +2,7 @@
 
 #include "core/ComponentStream.h"
 #include "core/Format.h"
+#include "core/SerialName.h"
 #include "core/UDocFile.h"
 
 #include <QDir>
@@ -148,16 +149,12 @@ std::unique_ptr<TAlbumInfo> ReadAlbumStream(const QByteArray& data)
 
 QString TAlbums::FormatName(uint32_t number)
 {
-    return QStringLiteral("$%1").arg(number, 8, 16, QLatin1Char('0')).toUpper();
+    return FormatSerialName(number, true);
 }
 
 bool TAlbums::ParseName(const QString& name, uint32_t& number)
 {
-    if (name.size() < 2 || name.size() > 9 || name[0] != QLatin1Char('$'))
-        return false;
-    bool ok = false;
-    number = name.mid(1).toUInt(&ok, 16);
-    return ok;
+    return ParseSerialName(name, number);
 }
 
 TAlbums::TAlbums(const QString& fileName, bool readOnly)
@@ -251,15 +248,11 @@ QString TAlbums::nextName() const
     if (entries_.empty())
         return FormatName(1);
     const QString& last = entries_.back().name;
-    uint32_t value = 0;
     // A name that is not ours, or the end of the numbers, would give a name
     // that sorts before the last one or replaces an album: refuse instead.
-    if (!ParseName(last, value) || value == 0xFFFFFFFFu)
-        throw EAlbums(Format(QStringLiteral("アルバムを追加できません（%s）"), {last}));
-    const QString next = FormatName(value + 1);
-    if (!nameLess(last, next))
-        throw EAlbums(Format(QStringLiteral("アルバムを追加できません（%s）"), {last}));
-    return next;
+    if (std::optional<QString> next = NextSerialName(last, true))
+        return *next;
+    throw EAlbums(Format(QStringLiteral("アルバムを追加できません（%s）"), {last}));
 }
 
 void TAlbums::commit()

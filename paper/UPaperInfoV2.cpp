@@ -4,6 +4,7 @@
 #include "core/ComponentStream.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
+#include "core/SerialName.h"
 #include "core/UDocFile.h"
 
 #include <QFileInfo>
@@ -37,13 +38,13 @@ QByteArray bytesOf(const QStringList& lines)
     return CodePage::fromUnicode(text);
 }
 
-uint32_t lastNumber(QStringList names)
+// The name a new record takes: after the highest-numbered one, so that it
+// never lands on a record in use.
+QString nextRecordName(const QStringList& names)
 {
-    names.sort();
-    uint32_t n = 0;
-    if (!names.isEmpty())
-        TPapers::ParseIdentifier(names.back(), n);
-    return n;
+    if (std::optional<QString> next = NextSerialNameAfter(names))
+        return *next;
+    throw EPaperInfo(Format(QStringLiteral("用紙情報を追加できません（%s）"), {names.isEmpty() ? QString() : names.back()}));
 }
 
 }  // namespace
@@ -123,7 +124,7 @@ void TExInfoBase::StoreInfo(const TExtraPaperInfo& info)
         return;
     // Everything must be cached before a new name goes in at the cache's end.
     findStream(QString());
-    const QString stream = TPapers::FormatIdentifier(lastNumber(names_) + 1);
+    const QString stream = nextRecordName(names_);
     WriteWholeStream(*storage_, stream, WriteComponentData(info));
     names_.insert(qsizetype(cache_.size()), stream);
     cache(stream, info.Clone());
@@ -188,10 +189,7 @@ void TImageInfoBase::StoreInfo(const TExtraPaperInfo& info)
     const auto* image = dynamic_cast<const TImagePaperInfo*>(&info);
     if (!image || image->IsEmpty())
         return;
-    uint32_t last = 0;
-    if (!names_.isEmpty())
-        TPapers::ParseIdentifier(names_.back(), last);
-    const QString name = TPapers::FormatIdentifier(last + 1);
+    const QString name = nextRecordName(names_);
     TDocStorage sub(storage_.get(), true, name);
     image->SaveToStorage(sub);
     names_.append(name);

@@ -2,6 +2,7 @@
 
 #include "core/ComponentStream.h"
 #include "core/Format.h"
+#include "core/SerialName.h"
 #include "core/UDocFile.h"
 
 #include <QFileInfo>
@@ -15,16 +16,12 @@ const QString kPurposeStream = QStringLiteral("PurposeList\\PurposeList");
 
 QString TPapers::FormatIdentifier(uint32_t number)
 {
-    return QStringLiteral("$%1").arg(number, 8, 16, QLatin1Char('0'));
+    return FormatSerialName(number);
 }
 
 bool TPapers::ParseIdentifier(const QString& id, uint32_t& number)
 {
-    if (!id.startsWith(QLatin1Char('$')))
-        return false;
-    bool ok = false;
-    number = id.mid(1).toUInt(&ok, 16);
-    return ok;
+    return ParseSerialName(id, number);
 }
 
 TPapers::TPapers(const QString& fileName, bool readOnlyCatalogue, bool startEmpty)
@@ -110,21 +107,19 @@ void TPapers::writeStream(const QString& path, const QByteArray& bytes)
 
 void TPapers::sortEntries()
 {
-    std::sort(papers_.begin(), papers_.end(), [](const Entry& a, const Entry& b) {
-        uint32_t x = 0, y = 0;
-        const bool okA = ParseIdentifier(a.id, x), okB = ParseIdentifier(b.id, y);
-        if (okA && okB && x != y)
-            return x < y;
-        return a.id < b.id;
-    });
+    std::sort(papers_.begin(), papers_.end(), [](const Entry& a, const Entry& b) { return SerialNameLess(a.id, b.id); });
 }
 
-uint32_t TPapers::nextNumber() const
+QString TPapers::nextIdentifier() const
 {
-    uint32_t last = 0;
-    if (!papers_.empty())
-        ParseIdentifier(papers_.back().id, last);
-    return last + 1;
+    QStringList ids;
+    for (const Entry& e : papers_)
+        ids.append(e.id);
+    if (std::optional<QString> next = NextSerialNameAfter(ids))
+        return *next;
+    // Any other identifier could be one in use, and writing the paper would
+    // replace that paper.
+    throw EPaperInfo(Format(QStringLiteral("用紙を追加できません（%s）"), {ids.isEmpty() ? QString() : ids.back()}));
 }
 
 int TPapers::IndexOfPaper(const QString& name) const
@@ -163,8 +158,13 @@ void TPapers::AddPaper(const TPaperInfo& paper)
     int index = IndexOfPaper(paper.PaperName);
     TDocStorage papers(root_.get(), true, kPapers);
     if (index < 0) {
-        papers_.push_back(Entry{FormatIdentifier(nextNumber()), nullptr});
-        index = int(papers_.size()) - 1;
+        // After every numbered paper; streams of other names keep sorting
+        // last, as they will when the catalogue is opened again.
+        Entry entry{nextIdentifier(), nullptr};
+        const auto at = std::upper_bound(papers_.begin(), papers_.end(), entry,
+                                         [](const Entry& a, const Entry& b) { return SerialNameLess(a.id, b.id); });
+        index = int(at - papers_.begin());
+        papers_.insert(at, std::move(entry));
     } else {
         papers.DeleteElement(papers_[size_t(index)].id);
     }
@@ -186,7 +186,19 @@ void TPapers::DeletePaper(int index)
 
 void TPapers::ReorderPapers(const QStringList& names)
 {
-    uint32_t n = nextNumber();
+    // Every new identifier is settled before the first stream moves, so
+    // running out of numbers leaves the catalogue as it was.
+    QStringList ids;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i == 0) {
+            ids.append(nextIdentifier());
+        } else if (std::optional<QString> next = NextSerialName(ids.back())) {
+            ids.append(*next);
+        } else {
+            throw EPaperInfo(Format(QStringLiteral("用紙を追加できません（%s）"), {ids.back()}));
+        }
+    }
+    qsizetype n = 0;
     TDocStorage papers(root_.get(), true, kPapers);
     struct Resort {
         TPapers* self;
@@ -196,7 +208,7 @@ void TPapers::ReorderPapers(const QStringList& names)
         const int index = IndexOfPaper(name);
         if (index < 0)
             throw EPaperInfo(QStringLiteral("Bad paper name"));
-        const QString id = FormatIdentifier(n++);
+        const QString id = ids[n++];
         papers.MoveElement(papers_[size_t(index)].id, id);
         papers_[size_t(index)].id = id;
     }

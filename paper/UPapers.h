@@ -73,7 +73,8 @@ private:
         std::unique_ptr<TPaperInfo> paper;
     };
     void sortEntries();
-    uint32_t nextNumber() const;
+    // The identifier a new paper takes; raises when there is none left.
+    QString nextIdentifier() const;
     void writePurposeList();
 
     QString fileName_;

@@ -146,6 +146,55 @@ TEST_F(PapersV2Test, DuplicateRecordNamesAreReported)
     }
 }
 
+TEST_F(PapersV2Test, NewPapersAndRecordsNeverTakeANameInUse)
+{
+    // The highest name in every store is one this program would not give, or
+    // the last number there is.
+    for (const char* odd : {"$zz", "$ffffffff"}) {
+        SCOPED_TRACE(odd);
+        const bool full = QLatin1String(odd) == QLatin1String("$ffffffff");
+        const QString file = path(full ? "full.ppr" : "odd.ppr");
+        auto addWithRecords = [](TPapersV2& c, const QString& name) {
+            c.AddPaper(*paperNamed(name, false));
+            c.StoreExtraInfo(PaperStores::ExtraInfos, *record(name, name));
+            TImagePaperInfo image;
+            image.PaperName = name;
+            image.FaceList(0).Items.push_back(std::make_unique<TTestMark>());
+            c.StoreExtraInfo(PaperStores::PaperImages, image);
+        };
+        {
+            TPapersV2 c(file, false);
+            c.AttachStandardStores();
+            addWithRecords(c, "A");
+            addWithRecords(c, "B");
+            for (const char* store : {"Papers", "ExtraInfos", "PaperImages"})
+                TDocStorage(&c.RootStorage(), false, store).MoveElement("$00000002", odd);
+        }
+        {
+            TPapersV2 c(file, false);
+            c.AttachStandardStores();
+            if (full) {
+                EXPECT_THROW(c.AddPaper(*paperNamed("C", false)), EPaperInfo);
+                EXPECT_THROW(c.StoreExtraInfo(PaperStores::ExtraInfos, *record("C", "C")), EPaperInfo);
+            } else {
+                addWithRecords(c, "C");
+            }
+        }
+        TPapersV2 c(file, true);
+        c.AttachStandardStores();
+        QStringList names;
+        for (int i = 0; i < c.Count(); ++i)
+            names.append(c.Papers(i)->PaperName);
+        EXPECT_EQ(names, full ? QStringList({"A", "B"}) : QStringList({"A", "C", "B"}));
+        for (const QString& name : names) {
+            const auto extra = c.GetExtraInfo(PaperStores::ExtraInfos, name);
+            ASSERT_TRUE(extra) << name.toStdString();
+            EXPECT_EQ(static_cast<TExPaperInfo&>(*extra).Company, name);
+            EXPECT_TRUE(c.GetExtraInfo(PaperStores::PaperImages, name)) << name.toStdString();
+        }
+    }
+}
+
 TEST_F(PapersV2Test, ApplicationCatalogueKeepsUserPapersApart)
 {
     {
