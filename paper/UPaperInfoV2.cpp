@@ -141,12 +141,14 @@ void TImageInfoBase::AttachStorage(std::unique_ptr<TDocStorage> storage)
 {
     storage_ = std::move(storage);
     names_.clear();
+    byPaper_.clear();
+    indexed_ = false;
     storage_->GetStorageNames(names_);
 }
 
-std::unique_ptr<TImagePaperInfo> TImageInfoBase::readAt(int index, bool withFaces) const
+std::unique_ptr<TImagePaperInfo> TImageInfoBase::readAt(const QString& name, bool withFaces) const
 {
-    TDocStorage sub(storage_.get(), false, names_.at(index));
+    TDocStorage sub(storage_.get(), false, name);
     std::unique_ptr<TComponent> c = TPapers::ReadStoredComponent(ReadWholeStream(sub, QStringLiteral("ImageInfo")));
     auto* info = dynamic_cast<TImagePaperInfo*>(c.get());
     if (!info)
@@ -158,29 +160,40 @@ std::unique_ptr<TImagePaperInfo> TImageInfoBase::readAt(int index, bool withFace
     return result;
 }
 
-int TImageInfoBase::indexOf(const QString& paperName) const
+QString TImageInfoBase::findStorage(const QString& paperName)
 {
-    for (int i = 0; i < names_.size(); ++i) {
-        const auto info = readAt(i, false);
-        if (info && info->PaperName == paperName)
-            return i;
+    if (!indexed_) {
+        // Merging a catalogue looks up every paper: without the index each
+        // lookup would parse every record again.
+        std::map<QString, QStringList> byPaper;
+        for (const QString& name : std::as_const(names_)) {
+            if (const auto info = readAt(name, false))
+                byPaper[info->PaperName].append(name);
+        }
+        byPaper_ = std::move(byPaper);
+        indexed_ = true;
     }
-    return -1;
+    const auto it = byPaper_.find(paperName);
+    return it == byPaper_.end() ? QString() : it->second.front();
 }
 
 std::unique_ptr<TExtraPaperInfo> TImageInfoBase::FindInfo(const QString& paperName)
 {
-    const int i = indexOf(paperName);
-    return i < 0 ? nullptr : readAt(i, true);
+    const QString name = findStorage(paperName);
+    return name.isEmpty() ? nullptr : readAt(name, true);
 }
 
 void TImageInfoBase::DeleteInfo(const QString& paperName)
 {
-    const int i = indexOf(paperName);
-    if (i < 0)
+    const QString name = findStorage(paperName);
+    if (name.isEmpty())
         return;
-    storage_->DeleteElement(names_[i]);
-    names_.removeAt(i);
+    storage_->DeleteElement(name);
+    names_.removeOne(name);
+    QStringList& same = byPaper_[paperName];
+    same.removeFirst();
+    if (same.isEmpty())
+        byPaper_.erase(paperName);
 }
 
 void TImageInfoBase::StoreInfo(const TExtraPaperInfo& info)
@@ -193,11 +206,12 @@ void TImageInfoBase::StoreInfo(const TExtraPaperInfo& info)
     TDocStorage sub(storage_.get(), true, name);
     image->SaveToStorage(sub);
     names_.append(name);
+    byPaper_[image->PaperName].append(name);
 }
 
 std::unique_ptr<TExtraPaperInfo> TImageInfoBase::InfoAt(int index)
 {
-    return readAt(index, true);
+    return readAt(names_.at(index), true);
 }
 
 // ---------------------------------------------------------------------------
@@ -318,7 +332,14 @@ void TPapersV2::ReadGlobalInfo(const QString& name, QStringList& lines) const
 
 void TPapersV2::WriteGlobalInfo(const QString& name, const QStringList& lines)
 {
+    forgetGenres();
     writeLines(kGlobalInfo + QLatin1Char('\\') + name, lines);
+}
+
+void TPapersV2::forgetGenres()
+{
+    std::lock_guard lock(genresMutex_);
+    genres_.reset();
 }
 
 bool TPapersV2::IsDirectPrintPaper(const TPaperInfo& paper) const
@@ -326,8 +347,17 @@ bool TPapersV2::IsDirectPrintPaper(const TPaperInfo& paper) const
     if (!paper.ReadOnly)
         return false;
     QStringList genres;
-    ReadGlobalInfo(QStringLiteral("GenreInfo"), genres);
-    for (const QString& line : genres) {
+    {
+        // Listing makers asks this for every paper; the list is read once.
+        std::lock_guard lock(genresMutex_);
+        if (!genres_) {
+            QStringList read;
+            ReadGlobalInfo(QStringLiteral("GenreInfo"), read);
+            genres_ = std::move(read);
+        }
+        genres = *genres_;
+    }
+    for (const QString& line : std::as_const(genres)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq >= 0 && line.left(eq) == paper.GroupName)
             return line.mid(eq + 1).startsWith(QStringLiteral("ダイレクトプリント"));
@@ -372,6 +402,7 @@ void TPapersV2::MergeFrom(TPapersV2& source, bool copyUserPapers, const TProgres
         if (source.RootStorage().StorageExists(kGlobalInfo)) {
             TDocStorage from(&source.RootStorage(), false, kGlobalInfo);
             TDocStorage to(&RootStorage(), true, kGlobalInfo);
+            forgetGenres();
             from.CopyTo(&to);
         }
     }

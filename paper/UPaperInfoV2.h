@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/UDocFile.h"
@@ -83,8 +85,14 @@ public:
     int InfoCount() const override { return int(names_.size()); }
 
 private:
-    int indexOf(const QString& paperName) const;
-    std::unique_ptr<TImagePaperInfo> readAt(int index, bool withFaces) const;
+    // The sub-storage of a paper's record, or empty.
+    QString findStorage(const QString& paperName);
+    std::unique_ptr<TImagePaperInfo> readAt(const QString& name, bool withFaces) const;
+
+    // Paper name -> its sub-storages in list order (the first one counts),
+    // built on the first lookup so that each record is parsed once.
+    std::map<QString, QStringList> byPaper_;
+    bool indexed_ = false;
 };
 
 // The catalogue with update information, maker and group orders, global
@@ -130,7 +138,12 @@ public:
 
 private:
     QStringList readLines(const QString& path) const;
+    void forgetGenres();
     void writeLines(const QString& path, const QStringList& lines);
+
+    // The genre lines, read once; every write to the global lists drops them.
+    mutable std::mutex genresMutex_;
+    mutable std::optional<QStringList> genres_;
 
     TPaperUpdate update_;
     QStringList companies_;

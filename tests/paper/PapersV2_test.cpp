@@ -124,6 +124,12 @@ TEST_F(PapersV2Test, MakersInListOrderThenSorted)
     c.ListCompaniesAndPurposes(companies, purposes);
     EXPECT_EQ(companies, QStringList({"C", "A", "B", "未設定"}));
     EXPECT_EQ(purposes, QStringList({"Disc", "Case"}));
+
+    // A new genre list counts at once.
+    c.WriteGlobalInfo("GenreInfo", {"Printer=ラベル"});
+    purposes.clear();
+    c.ListCompaniesAndPurposes(companies, purposes);
+    EXPECT_EQ(companies, QStringList({"C", "A", "B", "Z", "未設定"}));
 }
 
 TEST_F(PapersV2Test, DuplicateRecordNamesAreReported)
