@@ -16,20 +16,25 @@ namespace {
 
 TFaceShape shapeOf(const QString& entry, const QString& name)
 {
-    static const char* const names[] = {"fsRect", "fsDoughnut", "fsEllipse", "fsRoundRect", "fsRectCD", "fsBarrelCD"};
-    for (int i = 0; i < 6; ++i) {
-        if (name == QLatin1String(names[i]))
-            return TFaceShape(i);
+    int value = 0;
+    for (const char* shape : FaceShapeNames()) {
+        if (name == QLatin1String(shape))
+            return TFaceShape(value);
+        ++value;
     }
     bad(entry, QStringLiteral("shape ") + name);
 }
 
 TCenterShape centerOf(const QString& entry, const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String("csEllipse"))
+    if (name.isEmpty())
         return TCenterShape::csEllipse;
-    if (name == QLatin1String("csBarrel"))
-        return TCenterShape::csBarrel;
+    int value = 0;
+    for (const char* shape : CenterShapeNames()) {
+        if (name == QLatin1String(shape))
+            return TCenterShape(value);
+        ++value;
+    }
     bad(entry, QStringLiteral("centerShape ") + name);
 }
 

@@ -7,10 +7,6 @@
 
 namespace {
 
-const std::initializer_list<const char*> kFaceShapeNames = {"fsRect",      "fsDoughnut", "fsEllipse",
-                                                            "fsRoundRect", "fsRectCD",   "fsBarrelCD"};
-const std::initializer_list<const char*> kCenterShapeNames = {"csEllipse", "csBarrel"};
-
 bool lengthOk(int64_t v)
 {
     return std::llabs(v) <= PaperLimits::MaxLength;
@@ -130,11 +126,11 @@ VELMORA_PROPERTIES(TMatrixPaperInfo, TPaperInfo)
     d.Integer("FaceHeight", &TMatrixPaperInfo::FaceHeight);
     d.Integer("FaceCountX", &TMatrixPaperInfo::FaceCountX);
     d.Integer("FaceCountY", &TMatrixPaperInfo::FaceCountY);
-    d.Enum("FaceShape", &TMatrixPaperInfo::FaceShape, kFaceShapeNames);
+    d.Enum("FaceShape", &TMatrixPaperInfo::FaceShape, FaceShapeNames());
     d.String("FacePurpose", &TMatrixPaperInfo::FacePurpose);
     d.Integer("FaceMargin", &TMatrixPaperInfo::FaceMargin);
     d.Integer("RoundSize", &TMatrixPaperInfo::RoundSize).Default(100);
-    d.Enum("CenterShape", &TMatrixPaperInfo::CenterShape, kCenterShapeNames).Default(TCenterShape::csEllipse);
+    d.Enum("CenterShape", &TMatrixPaperInfo::CenterShape, CenterShapeNames()).Default(TCenterShape::csEllipse);
     d.Integer("CutCenterWidth", &TMatrixPaperInfo::CutCenterWidth).Default(410).Stored(&TMatrixPaperInfo::holeDiffers);
     d.Integer("CutCenterHeight", &TMatrixPaperInfo::CutCenterHeight).Default(410).Stored(&TMatrixPaperInfo::holeDiffers);
     d.Defined("FaceType", [](const TMatrixPaperInfo&) { return false; }, &TMatrixPaperInfo::readFaceType,
@@ -222,10 +218,10 @@ VELMORA_PROPERTIES(TFaceItem, TCollectionItem)
     d.Integer("Width", &TFaceItem::Width, &TFaceItem::SetWidth);
     d.Integer("Height", &TFaceItem::Height, &TFaceItem::SetHeight);
     d.Integer("FaceMargin", &TFaceItem::FaceMargin);
-    d.Enum("FaceShape", &TFaceItem::FaceShape, kFaceShapeNames);
+    d.Enum("FaceShape", &TFaceItem::FaceShape, FaceShapeNames());
     d.String("FacePurpose", &TFaceItem::FacePurpose);
     d.Integer("RoundSize", &TFaceItem::RoundSize).Default(100);
-    d.Enum("CenterShape", &TFaceItem::CenterShape, kCenterShapeNames).Default(TCenterShape::csEllipse);
+    d.Enum("CenterShape", &TFaceItem::CenterShape, CenterShapeNames()).Default(TCenterShape::csEllipse);
     d.Integer("CutCenterWidth", &TFaceItem::CutCenterWidth).Default(410).Stored(&TFaceItem::holeDiffers);
     d.Integer("CutCenterHeight", &TFaceItem::CutCenterHeight).Default(410).Stored(&TFaceItem::holeDiffers);
     d.Defined("FaceType", [](const TFaceItem&) { return false; }, &TFaceItem::readFaceType,

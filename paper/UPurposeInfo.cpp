@@ -14,12 +14,24 @@ void validate(TPurposeList& list)
 }
 }  // namespace
 
+std::initializer_list<const char*> FaceShapeNames()
+{
+    static const std::initializer_list<const char*> names = {"fsRect",      "fsDoughnut", "fsEllipse",
+                                                             "fsRoundRect", "fsRectCD",   "fsBarrelCD"};
+    return names;
+}
+
+std::initializer_list<const char*> CenterShapeNames()
+{
+    static const std::initializer_list<const char*> names = {"csEllipse", "csBarrel"};
+    return names;
+}
+
 VELMORA_PROPERTIES(TPurposeInfo, TCollectionItem)
 {
     d.String("ID", &TPurposeInfo::ID);
     d.String("DisplayName", &TPurposeInfo::DisplayName);
-    d.Set("ShapeMask", &TPurposeInfo::ShapeMask,
-          {"fsRect", "fsDoughnut", "fsEllipse", "fsRoundRect", "fsRectCD", "fsBarrelCD"});
+    d.Set("ShapeMask", &TPurposeInfo::ShapeMask, FaceShapeNames());
 }
 
 VELMORA_PROPERTIES(TPLStreamer, TComponent)

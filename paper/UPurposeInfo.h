@@ -6,11 +6,16 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <initializer_list>
 
 // The shapes a face can have.
 enum class TFaceShape : uint8_t { fsRect, fsDoughnut, fsEllipse, fsRoundRect, fsRectCD, fsBarrelCD };
 // The shape of a face's centre hole.
 enum class TCenterShape : uint8_t { csEllipse, csBarrel };
+// The names of the shapes in the order of their values, as streams and the
+// catalogue's source write them.
+std::initializer_list<const char*> FaceShapeNames();
+std::initializer_list<const char*> CenterShapeNames();
 // A set of face shapes: bit n stands for shape n.
 using TFaceShapes = uint8_t;
 constexpr TFaceShapes FaceShapeBit(TFaceShape s)
