@@ -137,12 +137,7 @@ QByteArray WriteAlbumStream(const TAlbumInfo& album)
 std::unique_ptr<TAlbumInfo> ReadAlbumStream(const QByteArray& data)
 {
     RegisterAlbumClasses();
-    std::unique_ptr<TComponent> root = ReadComponentData(data, nullptr);
-    auto* album = dynamic_cast<TAlbumInfo*>(root.get());
-    if (!album)
-        throw EAlbums(EInvalidCast::DefaultMessage());
-    root.release();
-    return std::unique_ptr<TAlbumInfo>(album);
+    return ReadRoot<TAlbumInfo>(ReadComponentData(data, nullptr), EAlbums(EInvalidCast::DefaultMessage()));
 }
 
 // ---------------------------------------------------------------- database

@@ -235,3 +235,25 @@ std::unique_ptr<TComponent> ReadComponentRes(QIODevice& stream, TComponent* inst
 QByteArray WriteComponentData(const TComponent& component, const TStreamOptions& options = {});
 std::unique_ptr<TComponent> ReadComponentData(QByteArrayView data, TComponent* instance,
                                               const TStreamOptions& options = {}, qsizetype* consumed = nullptr);
+
+// The root of a component tree read back as class T; null, with the root
+// freed, when it is of another class or missing.
+template <class T>
+std::unique_ptr<T> RootAs(std::unique_ptr<TComponent> root)
+{
+    auto* typed = dynamic_cast<T*>(root.get());
+    if (!typed)
+        return nullptr;
+    root.release();
+    return std::unique_ptr<T>(typed);
+}
+
+// The same for a root that must be of class T: anything else raises `error`.
+template <class T, class E = EInvalidCast>
+std::unique_ptr<T> ReadRoot(std::unique_ptr<TComponent> root, const E& error = E())
+{
+    std::unique_ptr<T> typed = RootAs<T>(std::move(root));
+    if (!typed)
+        throw error;
+    return typed;
+}

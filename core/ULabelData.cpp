@@ -59,18 +59,6 @@ std::shared_ptr<const IDiscPrintPlacement> currentPlacement()
     return placementSlot();
 }
 
-// A stored component whose root must be of class T.
-template <class T>
-std::unique_ptr<T> readRoot(const QByteArray& bytes)
-{
-    std::unique_ptr<TComponent> component = TPapers::ReadStoredComponent(bytes);
-    auto* typed = dynamic_cast<T*>(component.get());
-    if (!typed)
-        throw EInvalidCast();
-    component.release();
-    return std::unique_ptr<T>(typed);
-}
-
 QByteArray previewBytes(const QImage& face)
 {
     TPicture picture;
@@ -489,18 +477,21 @@ void TLabelData::loadSheet()
         loadingHeader_ = false;
     }
     if (sheet.StreamExists(kPaperInfo)) {
-        std::unique_ptr<TPaperInfo> paper = readRoot<TPaperInfo>(ReadWholeStream(sheet, kPaperInfo));
+        std::unique_ptr<TPaperInfo> paper =
+            ReadRoot<TPaperInfo>(TPapers::ReadStoredComponent(ReadWholeStream(sheet, kPaperInfo)));
         paper->CheckSane();
         SetPaperInfo(*paper);
     }
     if (sheet.StreamExists(kPaperExtraInfo)) {
-        std::unique_ptr<TExPaperInfo> extra = readRoot<TExPaperInfo>(ReadWholeStream(sheet, kPaperExtraInfo));
+        std::unique_ptr<TExPaperInfo> extra =
+            ReadRoot<TExPaperInfo>(TPapers::ReadStoredComponent(ReadWholeStream(sheet, kPaperExtraInfo)));
         SetExPaperInfo(extra.get());
     } else {
         SetExPaperInfo(nullptr);
     }
     if (sheet.StreamExists(kPaperImageInfo)) {
-        std::unique_ptr<TImagePaperInfo> image = readRoot<TImagePaperInfo>(ReadWholeStream(sheet, kPaperImageInfo));
+        std::unique_ptr<TImagePaperInfo> image =
+            ReadRoot<TImagePaperInfo>(TPapers::ReadStoredComponent(ReadWholeStream(sheet, kPaperImageInfo)));
         if (sheet.StorageExists(kPaperImages)) {
             TDocStorage images(&sheet, false, kPaperImages);
             image->LoadFacesFromStorage(images);

@@ -70,11 +70,11 @@ void TExInfoBase::AttachStorage(std::unique_ptr<TDocStorage> storage)
 std::unique_ptr<TExtraPaperInfo> TExInfoBase::readRecord(const QString& stream) const
 {
     std::unique_ptr<TComponent> c = TPapers::ReadStoredComponent(ReadWholeStream(*storage_, stream));
-    auto* info = dynamic_cast<TExtraPaperInfo*>(c.get());
+    const QString className = c ? c->ClassName() : QString();
+    std::unique_ptr<TExtraPaperInfo> info = RootAs<TExtraPaperInfo>(std::move(c));
     if (!info)
-        throw EReadError(Format(StreamMessages::ClassNotFound(), {c ? c->ClassName() : QString()}));
-    c.release();
-    return std::unique_ptr<TExtraPaperInfo>(info);
+        throw EReadError(Format(StreamMessages::ClassNotFound(), {className}));
+    return info;
 }
 
 void TExInfoBase::cache(const QString& stream, std::unique_ptr<TExtraPaperInfo> info)
@@ -149,13 +149,9 @@ void TImageInfoBase::AttachStorage(std::unique_ptr<TDocStorage> storage)
 std::unique_ptr<TImagePaperInfo> TImageInfoBase::readAt(const QString& name, bool withFaces) const
 {
     TDocStorage sub(storage_.get(), false, name);
-    std::unique_ptr<TComponent> c = TPapers::ReadStoredComponent(ReadWholeStream(sub, QStringLiteral("ImageInfo")));
-    auto* info = dynamic_cast<TImagePaperInfo*>(c.get());
-    if (!info)
-        return nullptr;
-    c.release();
-    std::unique_ptr<TImagePaperInfo> result(info);
-    if (withFaces)
+    std::unique_ptr<TImagePaperInfo> result =
+        RootAs<TImagePaperInfo>(TPapers::ReadStoredComponent(ReadWholeStream(sub, QStringLiteral("ImageInfo"))));
+    if (result && withFaces)
         result->LoadFacesFromStorage(sub);
     return result;
 }

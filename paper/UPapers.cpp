@@ -86,11 +86,10 @@ bool TPapers::streamExists(const QString& path) const
 std::unique_ptr<TPaperInfo> TPapers::ReadPaper(const QByteArray& data)
 {
     std::unique_ptr<TComponent> component = ReadStoredComponent(data);
-    auto* paper = dynamic_cast<TPaperInfo*>(component.get());
-    if (!paper)
-        throw EReadError(Format(StreamMessages::ClassNotFound(), {component ? component->ClassName() : QString()}));
-    component.release();
-    std::unique_ptr<TPaperInfo> result(paper);
+    const QString className = component ? component->ClassName() : QString();
+    std::unique_ptr<TPaperInfo> result = RootAs<TPaperInfo>(std::move(component));
+    if (!result)
+        throw EReadError(Format(StreamMessages::ClassNotFound(), {className}));
     result->CheckSane();
     return result;
 }

@@ -28,12 +28,7 @@ QByteArray freshGuid()
 std::unique_ptr<TProductInfo> readProduct(const QByteArray& data)
 {
     RegisterProductClasses();
-    std::unique_ptr<TComponent> root = ReadComponentRes(data, nullptr);
-    auto* info = dynamic_cast<TProductInfo*>(root.get());
-    if (!info)
-        throw EProductInfo(EInvalidCast::DefaultMessage());
-    root.release();
-    return std::unique_ptr<TProductInfo>(info);
+    return ReadRoot<TProductInfo>(ReadComponentRes(data, nullptr), EProductInfo(EInvalidCast::DefaultMessage()));
 }
 
 QByteArray writeProduct(const TProductInfo& info)
