@@ -49,7 +49,7 @@ TEST(SerialName, NextNameNeverRepeatsOrSortsBack)
         if (c.next)
             EXPECT_EQ(*next, QString::fromLatin1(c.next));
     }
-    EXPECT_EQ(NextSerialName("$0000000F", true), QStringLiteral("$00000010"));
+    EXPECT_EQ(NextSerialName("$0000000F", true).value_or(QString()), QStringLiteral("$00000010"));
     EXPECT_FALSE(NextSerialName("PaperImages"));
 }
 
