@@ -23,8 +23,9 @@ TEST(SerialName, ParseTakesOnlyDollarAndHexDigits)
     for (const Case& c : cases) {
         uint32_t n = 0;
         EXPECT_EQ(ParseSerialName(QString::fromLatin1(c.name), n), c.ok) << c.name;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(n, c.number) << c.name;
+        }
     }
 }
 
@@ -46,8 +47,9 @@ TEST(SerialName, NextNameNeverRepeatsOrSortsBack)
     for (const Case& c : cases) {
         const std::optional<QString> next = NextSerialNameAfter(c.names);
         ASSERT_EQ(next.has_value(), c.next != nullptr) << c.names.join(' ').toStdString();
-        if (c.next)
+        if (c.next) {
             EXPECT_EQ(*next, QString::fromLatin1(c.next));
+        }
     }
     EXPECT_EQ(NextSerialName("$0000000F", true).value_or(QString()), QStringLiteral("$00000010"));
     EXPECT_FALSE(NextSerialName("PaperImages"));
