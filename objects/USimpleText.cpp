@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -337,7 +338,11 @@ const LabelFont& TSimpleText::CanvasFont() const
     if (!canvasFont_) {
         // Underline and strike-out are drawn by the layout itself, never by
         // the font.
-        canvasFont_ = std::make_unique<LabelFont>(font_.Name(), -font_.Height(),
+        // A stored height may be any 32-bit value; the lowest has no
+        // negative, and the font clamps the size anyway.
+        const int height = font_.Height();
+        const int32_t emHeight = height == std::numeric_limits<int>::min() ? std::numeric_limits<int32_t>::max() : -height;
+        canvasFont_ = std::make_unique<LabelFont>(font_.Name(), emHeight,
                                                   font_.HasStyle(TPointBasedFont::fsBold),
                                                   font_.HasStyle(TPointBasedFont::fsItalic));
     }
