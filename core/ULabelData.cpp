@@ -22,6 +22,8 @@
 #include "paper/UVelmoraCDPapers.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -116,12 +118,15 @@ void registerDocumentClasses()
 void adjustDisc(int& left, int& top, int& width, int& height, int& holeWidth, int& holeHeight, QPoint centre,
                 int inner, int outer)
 {
-    left = centre.x() - width / 2 - outer / 2;
-    top = centre.y() - height / 2 - outer / 2;
-    width += outer;
-    height += outer;
-    holeWidth += inner;
-    holeHeight += inner;
+    // A paper read from a file may hold any coordinate: the sums are taken
+    // wide and brought back into range rather than overflowing.
+    const auto narrow = [](int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+    left = narrow(int64_t(centre.x()) - width / 2 - outer / 2);
+    top = narrow(int64_t(centre.y()) - height / 2 - outer / 2);
+    width = narrow(int64_t(width) + outer);
+    height = narrow(int64_t(height) + outer);
+    holeWidth = narrow(int64_t(holeWidth) + inner);
+    holeHeight = narrow(int64_t(holeHeight) + inner);
 }
 
 }  // namespace
@@ -649,19 +654,25 @@ void TLabelData::GetSizeAdjust(int& inner, int& outer) const
     if (key.isEmpty())
         return;
     const TRegistryKey registry(key);
-    inner = registry.ReadInteger(paper_->GroupName + QStringLiteral(".Inner"), 0);
-    outer = registry.ReadInteger(paper_->GroupName + QStringLiteral(".Outer"), 0);
+    // The registry may hold any number: nothing beyond the longest length a
+    // paper may have can mean anything.
+    const auto bounded = [](int v) { return std::clamp(v, -PaperLimits::MaxLength, PaperLimits::MaxLength); };
+    inner = bounded(registry.ReadInteger(paper_->GroupName + QStringLiteral(".Inner"), 0));
+    outer = bounded(registry.ReadInteger(paper_->GroupName + QStringLiteral(".Outer"), 0));
     if (paper_->GetFaceCount() == 0)
         return;
     // The printable ring stays at least 5 mm wide and the disc at most 120 mm.
-    const int hole = paper_->GetCutCenter(0).width();
-    const int width = paper_->GetFaceBounds(0).Width();
-    if (width + outer > 1200)
-        outer = 1200 - width;
-    if (hole + inner < 0)
-        inner = -hole;
-    if ((width + outer) - (hole + inner) < 50)
-        outer = hole + inner - width + 50;
+    const int64_t hole = paper_->GetCutCenter(0).width();
+    const int64_t width = paper_->GetFaceBounds(0).Width();
+    int64_t in = inner, out = outer;
+    if (width + out > 1200)
+        out = 1200 - width;
+    if (hole + in < 0)
+        in = -hole;
+    if ((width + out) - (hole + in) < 50)
+        out = hole + in - width + 50;
+    inner = int(std::clamp<int64_t>(in, INT_MIN, INT_MAX));
+    outer = int(std::clamp<int64_t>(out, INT_MIN, INT_MAX));
 }
 
 void TLabelData::SetSizeAdjust(int inner, int outer)

@@ -293,6 +293,10 @@ TEST_F(LabelDataTest, SizeAdjustmentIsClamped)
         {-200, 0, -150, 0},    // the hole cannot shrink below nothing
         {-150, -1200, -150, -1130},  // the ring stays 5 mm wide
         {30, -20, 30, -20},
+        {0, 2147483647, 0, 20},           // whatever the registry holds
+        {-2147483647 - 1, 0, -150, 0},
+        {2147483647, 0, 100000, 99020},   // no more than the longest paper, and the ring rule still holds
+        {-150, -2147483647 - 1, -150, -1130},
     };
     for (const Case& c : cases) {
         doc.SetSizeAdjust(c.inner, c.outer);
