@@ -13,6 +13,7 @@
 #include "graphics/UPictureEx.h"
 #include "graphics/UZLIB.h"
 #include "objects/UDOInterfaces.h"
+#include "objects/UDOPlacement.h"
 #include "objects/UDrawObject.h"
 #include "objects/UFacePreview.h"
 #include "objects/ULDObjects.h"
@@ -37,9 +38,6 @@ const QString kPaperImages = QStringLiteral("PaperImages");
 const QString kFaceList = QStringLiteral("NameList");
 const QString kPreviewList = QStringLiteral("Preview");
 
-// An object whose centre comes closer than this to an edge of its face is
-// pulled back, so that nothing loaded can be lost outside the page.
-constexpr int kInsideMargin = 10;
 // Sheet names are made unique by trying numbers up to this one.
 constexpr int kLastNameNumber = 1001;
 
@@ -754,23 +752,9 @@ void TLabelData::LoadFaceObjects(int face, std::vector<std::unique_ptr<TDrawObje
                 position->SetHeight(faceRect.Height());
             }
         }
-        if (hasFace) {
-            if (auto* bounds = Supports<IDOEncloseBounds>(object.get())) {
-                const TRect b = bounds->GetBounds();
-                const int cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2;
-                int dx = 0, dy = 0;
-                if (cx < area.Left + kInsideMargin)
-                    dx = area.Left + kInsideMargin - cx;
-                else if (cx > area.Right - kInsideMargin)
-                    dx = area.Right - kInsideMargin - cx;
-                if (cy < area.Top + kInsideMargin)
-                    dy = area.Top + kInsideMargin - cy;
-                else if (cy > area.Bottom - kInsideMargin)
-                    dy = area.Bottom - kInsideMargin - cy;
-                if (dx != 0 || dy != 0)
-                    bounds->Offset(dx, dy);
-            }
-        }
+        // Nothing loaded may be lost outside the page.
+        if (hasFace)
+            DOPlacement::KeepInside({object.get()}, area);
         list.push_back(std::move(object));
     }
 }
