@@ -302,7 +302,9 @@ void TLabelData::SaveToFile(const QString& fileName)
     storeSheet();
     writeStream(*root_, kDataInfo, writeDataInfo());
 
-    const int current = currentSheet_;
+    // Faces are compressed through each sheet's own path; a sheet is only
+    // selected (its paper loaded) when one of its faces needs a preview drawn.
+    // Whichever sheet was current comes back however the save ends.
     struct Reselect {
         TLabelData& doc;
         int sheet;
@@ -311,35 +313,28 @@ void TLabelData::SaveToFile(const QString& fileName)
             try {
                 doc.SelectSheet(sheet);
             } catch (...) {
-                // The sheet was stored a moment ago; a failure here leaves
-                // whichever sheet was loaded, and the save reports its own.
+                // Every visited sheet was read from the storage and left as
+                // it was; a failure here leaves whichever sheet was loaded.
             }
         }
-    } reselect{*this, current};
+    } reselect{*this, currentSheet_};
 
     for (int sheet = 0; sheet < SheetCount(); ++sheet) {
-        SelectSheet(sheet);
-        std::unique_ptr<TDocStreamList> names = faceList(false);
-        if (!names)
+        const QString sheetPath = sheets_->FullPath(sheet);
+        const QString namesPath = sheetPath + QLatin1Char('\\') + kFaceList;
+        if (!root_->StreamExists(namesPath))
             continue;
-        std::unique_ptr<TDocStreamList> previews = previewList(false);
-        // With one design for every face, face 0 stands for all of them.
-        const int faces = !paper_ ? 0 : SeparatelyDesign ? paper_->GetFaceCount() : std::min(1, paper_->GetFaceCount());
-        for (int face = 0; face < faces; ++face) {
-            if (!hasFaceData(*names, face) || (previews && previews->ElementExists(face)))
-                continue;
-            try {
-                makePreview(face);
-            } catch (const Exception&) {
-                // A face this build cannot read keeps its stored bytes; it
-                // only goes without a preview.
-            }
-            previews = previewList(false);
+        if (lacksPreview(sheetPath)) {
+            SelectSheet(sheet);
+            makeMissingPreviews();
         }
-        for (int face = 0; face < names->Count(); ++face)
-            compressFace(*names, face);
+        // Selecting a sheet may drop faces its paper does not have.
+        if (!root_->StreamExists(namesPath))
+            continue;
+        TDocStreamList names(root_.get(), namesPath);
+        for (int face = 0; face < names.Count(); ++face)
+            compressFace(names, face);
     }
-    SelectSheet(current);
     root_->SaveToFile(fileName);
     modified_ = false;
 }
@@ -823,6 +818,40 @@ bool TLabelData::makePreview(int face)
     if (stream->write(bytes) != bytes.size())
         throw EWriteError(StreamMessages::WriteError());
     return true;
+}
+
+bool TLabelData::lacksPreview(const QString& sheetPath)
+{
+    TDocStreamList names(root_.get(), sheetPath + QLatin1Char('\\') + kFaceList);
+    const QString previewPath = sheetPath + QLatin1Char('\\') + kPreviewList;
+    std::unique_ptr<TDocStreamList> previews =
+        root_->StreamExists(previewPath) ? std::make_unique<TDocStreamList>(root_.get(), previewPath) : nullptr;
+    for (int face = 0; face < names.Count(); ++face) {
+        if (hasFaceData(names, face) && !(previews && previews->ElementExists(face)))
+            return true;
+    }
+    return false;
+}
+
+void TLabelData::makeMissingPreviews()
+{
+    std::unique_ptr<TDocStreamList> names = faceList(false);
+    if (!names)
+        return;
+    std::unique_ptr<TDocStreamList> previews = previewList(false);
+    // With one design for every face, face 0 stands for all of them.
+    const int faces = !paper_ ? 0 : SeparatelyDesign ? paper_->GetFaceCount() : std::min(1, paper_->GetFaceCount());
+    for (int face = 0; face < faces; ++face) {
+        if (!hasFaceData(*names, face) || (previews && previews->ElementExists(face)))
+            continue;
+        try {
+            makePreview(face);
+        } catch (const Exception&) {
+            // A face this build cannot read keeps its stored bytes; it only
+            // goes without a preview.
+        }
+        previews = previewList(false);
+    }
 }
 
 void TLabelData::compressFace(TDocStreamList& names, int face)
