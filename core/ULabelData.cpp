@@ -800,16 +800,15 @@ void TLabelData::deletePreview(int face)
 
 bool TLabelData::makePreview(int face)
 {
-    std::vector<std::unique_ptr<TDrawObject>> objects;
-    LoadFaceObjects(face, objects);
-    const std::unique_ptr<TPaperInfo> paper = EffectivePaper();
-    if (objects.empty() || !paper || face >= paper->GetFaceCount())
+    // The adapted paper has the faces of the document's own.
+    if (!paper_ || face < 0 || face >= paper_->GetFaceCount())
         return false;
-    std::vector<TDrawObject*> drawn;
-    for (const auto& object : objects)
-        drawn.push_back(object.get());
-    // Drawn as the export at screen size draws it.
-    const QImage image = FaceExport::RenderObjects(drawn, *paper, face, FaceExport::ScreenDpi, 100);
+    // Drawn as the export at screen size draws it; a face without objects
+    // gets no preview.
+    int objects = 0;
+    const QImage image = FaceExport::RenderFace(*this, face, FaceExport::ScreenDpi, 100, &objects);
+    if (objects == 0)
+        return false;
     std::unique_ptr<TDocStreamList> previews = previewList(true);
     while (previews->Count() <= face)
         previews->AddNew();
