@@ -9,7 +9,6 @@
 #include "core/UDocFile.h"
 #include "core/UFaceExport.h"
 #include "editor/UGrid.h"
-#include "graphics/UDIB.h"
 #include "graphics/UPictureEx.h"
 #include "graphics/UZLIB.h"
 #include "objects/UDOInterfaces.h"
@@ -91,17 +90,13 @@ QByteArray previewBytes(const QImage& face)
     return picture.SaveData();
 }
 
+// A stored preview: a PNG picture as saves write it, or a plain bitmap as
+// older files hold. A kind this build cannot draw gives no picture.
 QImage decodePreview(const QByteArray& bytes)
 {
-    if (bytes.startsWith("BM"))
-        return UDIB::ReadBitmapFile(bytes);
-    TPicture picture;
-    picture.LoadData(bytes);
-    std::unique_ptr<TGraphic> graphic = UPictureFormats::CreateByClassName(QString::fromLatin1(picture.GraphicClassName()));
-    if (!graphic)
-        return {};
-    graphic->ReadData(picture.GraphicData());
-    return graphic->ToImage();
+    TPictureEx picture;
+    picture.ReadData(bytes);
+    return picture.Graphic() ? picture.Graphic()->ToImage() : QImage();
 }
 
 void registerDocumentClasses()
