@@ -57,10 +57,11 @@ TAppFrame* TAppFrame::Instance()
     return gFrame;
 }
 
-void LoadProgramMacros(TAppFrame& frame)
+void LoadProgramMacros(TAppFrame& frame, const TRuntimeInfo& runtime)
 {
     frame.Macro().SetLines(DefaultMacroLines());
-    AddRuntimeMacros(frame.Macro(), CurrentRuntimeInfo());
+    AddRuntimeMacros(frame.Macro(), runtime);
+    frame.SetSettingsFile(DefaultSettingsFile(runtime));
 }
 
 void SetFallbackMessagePresenter(std::function<int(const TMessageRequest&)> presenter)

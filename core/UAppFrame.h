@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Format.h"
+#include "core/MacroTable.h"
 #include "core/Mcrstr.h"
 
 #include <QList>
@@ -58,8 +59,8 @@ private:
 };
 
 // Gives the frame the program's macro table, with the values of this run
-// (paths, version) added.
-void LoadProgramMacros(TAppFrame& frame);
+// (paths, version) added, and the settings file of that run's user.
+void LoadProgramMacros(TAppFrame& frame, const TRuntimeInfo& runtime = CurrentRuntimeInfo());
 
 // Presenter used when no frame or no OnMessageBox handler exists. The GUI
 // program installs a standard dialog; without one, the message goes to

@@ -88,10 +88,7 @@ bool InstallShippedFile(const QString& shipped, const QString& target)
 TdataMain::TdataMain(const TRuntimeInfo& runtime) : runtime_(runtime)
 {
     frame_ = std::make_unique<TAppFrame>();
-    TMacroString table;
-    table.SetLines(DefaultMacroLines());
-    frame_->SetMacro(table);
-    AddRuntimeMacros(frame_->Macro(), runtime_);
+    LoadProgramMacros(*frame_, runtime);
     frame_->ExecuteCondition = int(TExecuteConditionItem::ecNeedHighColor) |
                                int(TExecuteConditionItem::ecNeedPrinter) | int(TExecuteConditionItem::ecExclusive);
     frame_->OnException = [](const QString& message) { ReportUnexpectedError(message); };
