@@ -26,6 +26,10 @@ struct TMessageRequest {
     int defaultIndex = 0;
 };
 
+// What a message returns when it is closed without a click: the cancel
+// button's result, else the only button's, else mrCancel.
+TModalResult CancelResult(const TMessageRequest& request);
+
 // The application frame: owner of the program's macro table, its settings
 // location and the handlers through which the core reaches the user. There is
 // at most one; everything that uses it also works without it.
