@@ -85,7 +85,7 @@ bool InstallShippedFile(const QString& shipped, const QString& target)
     return true;
 }
 
-TdataMain::TdataMain(const TRuntimeInfo& runtime) : runtime_(runtime)
+TdataMain::TdataMain(const TRuntimeInfo& runtime)
 {
     frame_ = std::make_unique<TAppFrame>();
     LoadProgramMacros(*frame_, runtime);
@@ -185,11 +185,6 @@ bool TdataMain::OpenDataFiles()
     placement_ = std::make_shared<TCatalogueDiscPlacement>(papers_.get(), [this] { return printerName_; });
     TLabelData::SetDiscPrintPlacement(placement_);
     return true;
-}
-
-void TdataMain::SetPrinterName(const QString& name)
-{
-    printerName_ = name;
 }
 
 void TdataMain::ImportUserPapers(const QString& fileName)
