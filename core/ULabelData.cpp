@@ -242,9 +242,11 @@ void TLabelData::LoadFromFile(const QString& fileName)
     dropEffectivePaper();
     try {
         if (sheets_->Count() == 0) {
-            // A document always has a sheet to show.
+            // A document always has a sheet to show: a fresh one, on the
+            // paper it had, as when the last sheet is deleted.
             currentSheet_ = -1;
             const bool wasModified = modified_;
+            ResetHeader();
             NewSheet();
             modified_ = wasModified;
         } else {
@@ -481,23 +483,28 @@ void TLabelData::loadSheet()
     } restore{modified_, wasModified};
 
     TDocStorage sheet(root_.get(), true, SheetPath());
-    if (sheet.StreamExists(kInfo)) {
-        loadingHeader_ = true;
-        try {
-            // Whatever a header leaves out is the value of a new sheet, not
-            // the previous sheet's.
-            ResetHeader();
+    // Whatever a sheet leaves out (its header or any of its fields, its
+    // paper) is the value of a new sheet, never the previous sheet's: a
+    // damaged sheet must not take on another's name or paper and store it.
+    loadingHeader_ = true;
+    try {
+        ResetHeader();
+        if (sheet.StreamExists(kInfo))
             ReadComponentRes(readStream(sheet, kInfo), this);
-        } catch (...) {
-            loadingHeader_ = false;
-            throw;
-        }
+    } catch (...) {
         loadingHeader_ = false;
+        throw;
     }
+    loadingHeader_ = false;
     if (sheet.StreamExists(kPaperInfo)) {
         std::unique_ptr<TPaperInfo> paper = readRoot<TPaperInfo>(readStream(sheet, kPaperInfo));
         paper->CheckSane();
         SetPaperInfo(*paper);
+    } else {
+        std::lock_guard lock(effective_->mutex);
+        paper_.reset();
+        effective_->paper.reset();
+        effective_->key.clear();
     }
     if (sheet.StreamExists(kPaperExtraInfo)) {
         std::unique_ptr<TExPaperInfo> extra = readRoot<TExPaperInfo>(readStream(sheet, kPaperExtraInfo));
