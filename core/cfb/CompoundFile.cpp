@@ -1078,6 +1078,8 @@ void FileImpl::serializeEntry(const Node* n, unsigned char* e) const
         put64(e + 100, 0);
         put64(e + 108, n->modificationTime);
     }
+    if (n->type == ElementType::Storage)
+        return;  // a storage owns no sectors: its start and size stay zero
     put32(e + 116, n->chain.empty() || (n->type == ElementType::Stream && n->size == 0) ? EndOfChain : n->chain.front());
     if (majorVersion == 3)
         put32(e + 120, uint32_t(n->size));
