@@ -3,7 +3,6 @@
 #include "core/CodePage.h"
 #include "core/Format.h"
 
-#include <exception>
 
 uint32_t MapOpenMode(uint16_t mode)
 {
@@ -271,8 +270,6 @@ TFileStorage::TFileStorage(const QString& fileName, uint16_t mode) : fileName_(f
 {
     if (mode == FileMode::fmCreate) {
         SetRoot(cfb::CompoundFile::Create(fileName), StgFlags::ReadWrite | StgFlags::ShareExclusive);
-        created_ = true;
-        exceptionsAtStart_ = std::uncaught_exceptions();
     } else {
         if ((mode & 3) == FileMode::fmOpenWrite)
             mode = uint16_t((mode & ~3) | FileMode::fmOpenReadWrite);
@@ -283,22 +280,15 @@ TFileStorage::TFileStorage(const QString& fileName, uint16_t mode) : fileName_(f
     ResetChanged(false);
 }
 
-TFileStorage::~TFileStorage()
-{
-    // A created file that was filled without failure takes the old file's
-    // place; one abandoned by an exception is thrown away.
-    if (created_ && !committed_ && std::uncaught_exceptions() == exceptionsAtStart_) {
-        try {
-            Commit();
-        } catch (const Exception&) {
-        }
-    }
-}
+// A created file that was never committed is thrown away with the root and
+// the previous file stays: a destructor could only swallow a failed commit,
+// and a save that silently did not happen is worse than one that was not
+// attempted.
+TFileStorage::~TFileStorage() = default;
 
 void TFileStorage::Commit()
 {
     cfb::CompoundFile::Commit(Storage());
-    committed_ = true;
 }
 
 TTemporaryStorage::TTemporaryStorage()

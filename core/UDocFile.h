@@ -133,22 +133,20 @@ private:
 class TFileStorage : public TRootStorage {
 public:
     // With fmCreate the file is created or replaced: the new content is
-    // written beside the old file and takes its place on Commit (or when the
-    // object is destroyed normally, not by an exception). Otherwise the
-    // existing file is opened with the mode's access.
+    // written beside the old file and takes its place on Commit; destroyed
+    // without a Commit, the new content is thrown away and the old file
+    // stays. Otherwise the existing file is opened with the mode's access.
     TFileStorage(const QString& fileName, uint16_t mode);
     ~TFileStorage() override;
 
     const QString& FileName() const { return fileName_; }
     // Flushes the file; a created file replaces the previous one. Raises
-    // EOleSysError on failure, leaving the previous file untouched.
+    // EOleSysError on failure, leaving the previous file untouched; once a
+    // replacement has failed, every later Commit raises too.
     void Commit();
 
 private:
     QString fileName_;
-    bool created_ = false;
-    bool committed_ = false;
-    int exceptionsAtStart_ = 0;
 };
 
 // A root on an anonymous temporary file in the system's temporary folder,

@@ -175,6 +175,10 @@ public:
     QString fileName;
     std::unique_ptr<AtomicFile> aside;
     int targetLock = -1;  // keeps other writers off the file being replaced
+    // Set when the replacement could not take the target's place: the bytes
+    // now live in a file nobody will see, so every later commit or flush
+    // must fail instead of writing there and reporting success.
+    bool replaceFailed = false;
 
     // Geometry.
     uint32_t sectorShift = 9;
@@ -282,7 +286,7 @@ void checkAlive(const Node* n)
 
 FileImpl::~FileImpl()
 {
-    if (writable && !temporary && !aside) {
+    if (writable && !temporary && !aside && !replaceFailed) {
         try {
             flush();
         } catch (const EOleSysError&) {
@@ -1450,6 +1454,8 @@ uint64_t Storage::changeCount() const
 void Storage::flush() const
 {
     std::lock_guard lock(file_->mutex);
+    if (file_->replaceFailed)
+        fail(StgResult::WriteFault, file_->fileName);
     file_->flush();
 }
 
@@ -1672,6 +1678,8 @@ void CompoundFile::Commit(const Storage& root)
     std::lock_guard lock(file->mutex);
     if (!file->writable)
         return;
+    if (file->replaceFailed)
+        fail(StgResult::WriteFault, file->fileName);
     file->flush();
     if (file->temporary)
         return;
@@ -1682,6 +1690,7 @@ void CompoundFile::Commit(const Storage& root)
             file->aside->Commit();
         } catch (const EAtomicFile&) {
             file->aside.reset();
+            file->replaceFailed = true;
             fail(StgResult::WriteFault, file->fileName);
         }
         file->aside.reset();
