@@ -121,11 +121,20 @@ void TRegistryKey::DeleteKey()
     commit();
 }
 
+ERegistryException SettingsSaveError(const QString& where)
+{
+    return ERegistryException(Format(QStringLiteral("設定を保存できません(%s)"), {where}));
+}
+
+ERegistryException SettingsReadError(const QString& where)
+{
+    return ERegistryException(Format(QStringLiteral("設定を読み込めません(%s)"), {where}));
+}
+
 void TRegistryKey::commit()
 {
     QDir().mkpath(QFileInfo(settings_->fileName()).absolutePath());
     settings_->sync();  // written aside and renamed into place by QSettings
     if (settings_->status() != QSettings::NoError)
-        throw ERegistryException(
-            Format(QStringLiteral("設定を保存できません(%s)"), {QDir::toNativeSeparators(settings_->fileName())}));
+        throw SettingsSaveError(QDir::toNativeSeparators(settings_->fileName()));
 }

@@ -11,6 +11,12 @@ class QSettings;
 
 VELMORA_DECLARE_EXCEPTION(ERegistryException, Exception);
 
+// The error of a setting that could not be stored; `where` names the file or
+// service that refused it.
+ERegistryException SettingsSaveError(const QString& where);
+// The error of a setting that could not be read back.
+ERegistryException SettingsReadError(const QString& where);
+
 // A key of the per-user settings hive, addressed by a registry-style path
 // ("Software\Vendor\Product\1.0\Settings\OpenFileHistory"). The hive is one
 // INI file; a key is a group in it. Opening a key for reading never creates
