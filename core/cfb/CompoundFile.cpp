@@ -1641,16 +1641,17 @@ Storage CompoundFile::CreateTemporaryCopy(const Storage& source, const QString& 
                 fail(StgResult::ReadFault, from->fileName);
             off_t in = 0;
             bool kernelCopy = true;
+            std::vector<char> buffer;  // only where the kernel cannot copy
             while (in < st.st_size) {
                 ssize_t n = -1;
                 if (kernelCopy) {
                     n = ::copy_file_range(from->fd, &in, file->fd, nullptr, size_t(st.st_size - in), 0);
                     if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
                         kernelCopy = false;
+                        buffer.resize(1 << 20);
                         continue;
                     }
                 } else {
-                    std::vector<char> buffer(1 << 20);
                     n = ::pread(from->fd, buffer.data(), buffer.size(), in);
                     if (n > 0)
                         file->writeRaw(uint64_t(in), buffer.data(), uint64_t(n));
@@ -1683,7 +1684,8 @@ void CompoundFile::Commit(const Storage& root)
     file->flush();
     if (file->temporary)
         return;
-    if (::fsync(file->fd) != 0)
+    // A replacement is flushed to disk by its own commit, before the rename.
+    if (!file->aside && ::fsync(file->fd) != 0)
         fail(StgResult::WriteFault, file->fileName);
     if (file->aside) {
         try {
