@@ -1188,14 +1188,6 @@ bool Storage::isAlive() const
     return !node_->deleted;
 }
 
-bool Storage::isChildOf(const Storage& parent, const QString& name) const
-{
-    if (!node_ || !parent.node_ || file_ != parent.file_)
-        return false;
-    std::lock_guard lock(file_->mutex);
-    return !node_->deleted && node_->parent == parent.node_.get() && CompoundFile::CompareNames(node_->name, name) == 0;
-}
-
 ElementStat Storage::stat() const
 {
     std::lock_guard lock(file_->mutex);
@@ -1417,17 +1409,6 @@ void Storage::copyTo(const Storage& destination) const
         std::scoped_lock lock(file_->mutex, destination.file_->mutex);
         run();
     }
-}
-
-void Storage::setClass(const QByteArray& clsid) const
-{
-    std::lock_guard lock(file_->mutex);
-    checkAlive(node_.get());
-    file_->requireWritable(writable_);
-    if (clsid.size() != 16)
-        fail(StgResult::InvalidParameter);
-    node_->clsid = clsid;
-    file_->touch(node_.get());
 }
 
 void Storage::setElementTimes(const QString& name, FileTime creation, FileTime modification) const
