@@ -1,6 +1,7 @@
 // velmora-cli dump FILE [PATH]: component streams as readable text, from a
 // document (every stream holding component trees, or the storage or stream
 // PATH names) or from a bare stream file.
+#include "cli/StorageWalk.h"
 #include "cli/Verb.h"
 #include "core/ComponentStream.h"
 #include "core/ComponentText.h"
@@ -13,45 +14,16 @@
 
 namespace {
 
-bool isZlibContainer(QByteArrayView bytes)
-{
-    return UZLIB::IsCompressed(bytes.toByteArray());
-}
-
-// The content of a compressed face stream.
-QByteArray inflateContainer(QByteArrayView bytes)
-{
-    return UZLIB::DecompressBytes(bytes.toByteArray());
-}
-
 bool isComponentData(QByteArrayView bytes)
 {
     return (bytes.size() >= 3 && uchar(bytes[0]) == 0xFF && bytes[1] == 10 && bytes[2] == 0) ||
            bytes.startsWith("TPF0");
 }
 
-// Streams of a document that hold component trees (directly or compressed);
-// previews and other data are passed over.
-bool holdsComponents(QByteArrayView bytes)
+// Every component tree stored one after the other in a stream's content
+// (a compressed face already unpacked).
+QString dumpTrees(QByteArrayView bytes)
 {
-    if (isZlibContainer(bytes)) {
-        try {
-            return isComponentData(inflateContainer(bytes));
-        } catch (const Exception&) {
-            return true;  // a damaged face stream: let the dump report it
-        }
-    }
-    return isComponentData(bytes);
-}
-
-// Every component tree stored one after the other in a stream.
-QString dumpStream(QByteArrayView bytes)
-{
-    QByteArray inflated;
-    if (isZlibContainer(bytes)) {
-        inflated = inflateContainer(bytes);
-        bytes = inflated;
-    }
     if (bytes.isEmpty())
         return {};
     QString text;
@@ -76,12 +48,16 @@ struct CompoundDump {
     QString text;
     QStringList failures;
 
+    // Streams that hold component trees (directly or compressed) are
+    // dumped; previews and other data are passed over unless chosen. A
+    // damaged compressed stream is reported.
     void stream(const QString& path, const QByteArray& bytes, bool chosen)
     {
-        if (!chosen && !holdsComponents(bytes))
-            return;
         try {
-            const QString dumped = dumpStream(bytes);
+            const QByteArray content = UZLIB::PayloadOf(bytes);
+            if (!chosen && !isComponentData(content))
+                return;
+            const QString dumped = dumpTrees(content);
             text += QStringLiteral("// %1\n").arg(path) + dumped + u'\n';
         } catch (const Exception& e) {
             failures << QStringLiteral("%1: %2").arg(path, e.message());
@@ -90,13 +66,13 @@ struct CompoundDump {
 
     void storage(const cfb::Storage& storage, const QString& prefix)
     {
-        for (const cfb::ElementStat& s : storage.children()) {
-            const QString path = prefix.isEmpty() ? s.name : prefix + u'\\' + s.name;
-            if (s.type == cfb::ElementType::Storage)
-                this->storage(storage.openStorage(s.name, false), path);
-            else
-                stream(path, storage.openStream(s.name, false).readAll(), false);
-        }
+        ForEachElement(
+            storage,
+            [&](const QString& path, const cfb::ElementStat& s, const cfb::Storage& parent) {
+                if (s.type == cfb::ElementType::Stream)
+                    stream(path, parent.openStream(s.name, false).readAll(), false);
+            },
+            prefix);
     }
 };
 
@@ -133,7 +109,7 @@ int runDump(const QStringList& args)
     }
     if (args.size() == 2)
         throw CliUsageError(QStringLiteral("PATH applies only to compound files"));
-    CliOut(dumpStream(file.readAll()));
+    CliOut(dumpTrees(UZLIB::PayloadOf(file.readAll())));
     return 0;
 }
 

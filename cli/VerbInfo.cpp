@@ -1,6 +1,7 @@
 // velmora-cli info FILE: what a stored file holds. A label document is shown
 // sheet by sheet with its papers, faces and metadata; face streams (bare, or
 // every face inside any other compound file) are listed with their objects.
+#include "cli/StorageWalk.h"
 #include "cli/Verb.h"
 #include "core/DateTime.h"
 #include "core/ULabelData.h"
@@ -19,10 +20,10 @@
 
 namespace {
 
-bool isFaceStream(const QByteArray& bytes)
+// Component data whose resource is named exactly "LABELDATA".
+bool isFaceData(const QByteArray& data)
 {
-    const QByteArray data = UZLIB::IsCompressed(bytes) ? UZLIB::PayloadOf(bytes) : bytes;
-    return data.size() > 30 && uchar(data[0]) == 0xFF && data.mid(3, 9) == "LABELDATA";
+    return data.size() > 30 && uchar(data[0]) == 0xFF && data.sliced(3).startsWith(QByteArrayView("LABELDATA\0", 10));
 }
 
 QString describeObjects(const std::vector<std::unique_ptr<TDrawObject>>& objects, const QString& indent)
@@ -36,13 +37,13 @@ QString describeObjects(const std::vector<std::unique_ptr<TDrawObject>>& objects
     return text;
 }
 
-QString describeFace(const QString& where, const QByteArray& bytes)
+QString describeFace(const QString& where, const QByteArray& data, bool compressed)
 {
-    const auto objects = FaceStream::Read(bytes);
+    const auto objects = FaceStream::Read(data);
     QString text = QStringLiteral("%1: %2 objects%3\n")
                        .arg(where)
                        .arg(objects.size())
-                       .arg(UZLIB::IsCompressed(bytes) ? QStringLiteral(" (compressed)") : QString());
+                       .arg(compressed ? QStringLiteral(" (compressed)") : QString());
     return text + describeObjects(objects, QStringLiteral("  "));
 }
 
@@ -111,21 +112,19 @@ bool isLabelDocument(const QString& file)
     return root.StreamExists(QStringLiteral("DataInfo")) && root.StorageExists(QStringLiteral("Sheets"));
 }
 
-void walk(TDocStorage& storage, const QString& path, QString& out)
+// The face streams anywhere in a compound file.
+QString describeFaces(const cfb::Storage& root)
 {
-    QStringList streams, storages;
-    storage.GetStreamNames(streams);
-    storage.GetStorageNames(storages);
-    for (const QString& name : streams) {
-        TDocStream stream(&storage, FileMode::fmOpenRead, name);
-        const QByteArray bytes = stream.readAll();
-        if (isFaceStream(bytes))
-            out += describeFace(path + name, bytes);
-    }
-    for (const QString& name : storages) {
-        TDocStorage sub(&storage, false, name);
-        walk(sub, path + name + QLatin1Char('\\'), out);
-    }
+    QString out;
+    ForEachElement(root, [&](const QString& path, const cfb::ElementStat& s, const cfb::Storage& parent) {
+        if (s.type != cfb::ElementType::Stream)
+            return;
+        const QByteArray bytes = parent.openStream(s.name, false).readAll();
+        const QByteArray data = UZLIB::PayloadOf(bytes);
+        if (isFaceData(data))
+            out += describeFace(path, data, UZLIB::IsCompressed(bytes));
+    });
+    return out;
 }
 
 int runInfo(const QStringList& args)
@@ -148,11 +147,12 @@ int runInfo(const QStringList& args)
             return allRead ? 0 : 1;
         }
         TFileStorage root(file, FileMode::fmOpenRead);
-        walk(root, QString(), out);
+        out = describeFaces(root.Storage());
         if (out.isEmpty())
             out = QStringLiteral("no faces\n");
     } else {
-        out = describeFace(QFileInfo(file).fileName(), f.readAll());
+        const QByteArray bytes = f.readAll();
+        out = describeFace(QFileInfo(file).fileName(), UZLIB::PayloadOf(bytes), UZLIB::IsCompressed(bytes));
     }
     CliOut(out);
     return 0;

@@ -1,19 +1,19 @@
+#include "cli/StorageWalk.h"
 #include "cli/Verb.h"
 #include "core/UDocFile.h"
 
 namespace {
 
-void list(const cfb::Storage& storage, const QString& prefix, QString& out)
+QString list(const cfb::Storage& storage)
 {
-    for (const cfb::ElementStat& s : storage.children()) {
-        const QString path = prefix.isEmpty() ? s.name : prefix + QLatin1Char('\\') + s.name;
-        if (s.type == cfb::ElementType::Storage) {
+    QString out;
+    ForEachElement(storage, [&](const QString& path, const cfb::ElementStat& s, const cfb::Storage&) {
+        if (s.type == cfb::ElementType::Storage)
             out += QStringLiteral("storage %1  %2\n").arg(QStringLiteral("-"), 12).arg(path);
-            list(storage.openStorage(s.name, false), path, out);
-        } else {
+        else
             out += QStringLiteral("stream  %1  %2\n").arg(s.size, 12).arg(path);
-        }
-    }
+    });
+    return out;
 }
 
 int run(const QStringList& args)
@@ -25,9 +25,7 @@ int run(const QStringList& args)
         if (args.size() != 2)
             throw CliUsageError(QStringLiteral("ls takes one file"));
         TFileStorage file(args[1], FileMode::fmOpenRead);
-        QString out;
-        list(file.Storage(), QString(), out);
-        CliOut(out);
+        CliOut(list(file.Storage()));
         return 0;
     }
     if (what == QLatin1String("cat")) {

@@ -2,10 +2,9 @@
 #include "core/Exception.h"
 #include "core/Version.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -82,10 +81,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         // The session has none (a cron job, a container): use a private one
         // instead of letting the toolkit warn on every run.
-        const QString runtime = QStringLiteral("/tmp/runtime-%1").arg(getuid());
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        // The name is predictable, so it is used only when it is a real
+        // folder of ours that nobody else may enter.
+        const QByteArray runtime = QStringLiteral("/tmp/runtime-%1").arg(getuid()).toLocal8Bit();
+        ::mkdir(runtime.constData(), 0700);
+        struct stat st {};
+        if (::lstat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+            (st.st_mode & 077) == 0)
+            qputenv("XDG_RUNTIME_DIR", runtime);
     }
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();

@@ -24,10 +24,6 @@ namespace {
 
 using namespace StreamMessages;
 
-// Component trees in real files are a few levels deep; the limit only keeps
-// a hostile stream from exhausting the stack.
-constexpr int kMaxDepth = 100;
-
 bool isAscii(const char* p, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i)
@@ -487,7 +483,7 @@ void TReader::fail()
 
 void TReader::enter()
 {
-    if (++depth_ > kMaxDepth)
+    if (++depth_ > MaxDepth)
         throw EReadError(InvalidFormat());
 }
 
@@ -1147,10 +1143,18 @@ QByteArray WriteComponentData(const TComponent& component, const TStreamOptions&
 
 QByteArray WriteComponentRes(const QString& resourceName, const TComponent& component, const TStreamOptions& options)
 {
-    const QByteArray data = WriteComponentData(component, options);
-    if (data.size() > INT32_MAX)
+    // The header first with its size left open, then the data behind it in
+    // the same buffer: a face can be large, and this spares a copy of it.
+    QByteArray out = ComponentResHeader(resourceName, 0);
+    const qsizetype header = out.size();
+    TWriter writer(out, options.codePage);
+    writer.WriteRootComponent(component);
+    const qsizetype size = out.size() - header;
+    if (size > INT32_MAX)
         throw EWriteError(WriteError());
-    return ComponentResHeader(resourceName, uint32_t(data.size())) + data;
+    for (int i = 0; i < 4; ++i)
+        out[header - 4 + i] = char(uint32_t(size) >> (8 * i));
+    return out;
 }
 
 void WriteComponentRes(QIODevice& stream, const QString& resourceName, const TComponent& component,

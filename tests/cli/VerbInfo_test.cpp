@@ -35,6 +35,21 @@ TEST(VerbInfo, FacesAndTheirProblems)
     EXPECT_EQ(TestSupport::Run(cli, {"info", dir + "/face.bin"}, &out, &err), 1);
     EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("クラス TUnknown が見つかりません"))) << err.toStdString();
 
+    // In a compound file that is no document, faces are found at any depth
+    // by their resource name, which must be exactly LABELDATA.
+    auto emptyFace = [](const QByteArray& resource) {
+        const QByteArray list("TPF0\x0ATLDObjects\x00\x00\x00", 18);
+        return QByteArray("\xFF\x0A\x00", 3) + resource + QByteArray("\x00\x30\x10", 3) + QByteArray("\x12\0\0\0", 4) + list;
+    };
+    {
+        TFileStorage root(dir + "/faces.cfb", FileMode::fmCreate);
+        TDocStream(&root, FileMode::fmCreate, "A\\B\\Face").write(emptyFace("LABELDATA"));
+        TDocStream(&root, FileMode::fmCreate, "A\\Other").write(emptyFace("LABELDATAX"));
+        root.Commit();
+    }
+    EXPECT_EQ(TestSupport::Run(cli, {"info", dir + "/faces.cfb"}, &out, &err), 0) << err.toStdString();
+    EXPECT_EQ(out, QByteArray("A\\B\\Face: 0 objects\n"));
+
     EXPECT_EQ(TestSupport::Run(cli, {"info"}, &out, &err), 2);
 }
 
