@@ -536,6 +536,7 @@ TEST_F(LabelDataTest, FailuresLeaveDocumentAndFilesAlone)
     {
         TFileStorage root(noDataInfo, FileMode::fmCreate);
         TDocStream s(&root, FileMode::fmCreate, "Sheets\\NameList");
+        root.Commit();
     }
     const QString wrongPaper = file("wrongpaper.vmd");
     QFile::copy(good, wrongPaper);
