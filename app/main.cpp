@@ -83,7 +83,6 @@ int main(int argc, char** argv)
     main.show();
     if (!headless)
         splash.raise();
-    data.Ready = true;
     QObject::connect(&splash, &QDialog::finished, &main, [&main] {
         main.setEnabled(true);
         main.activateWindow();

@@ -5,7 +5,6 @@
 #include "cli/Verb.h"
 #include "core/UFaceExport.h"
 #include "core/ULabelData.h"
-#include "paper/UPaperInfo.h"
 
 #include <QFileInfo>
 
@@ -22,17 +21,28 @@ int numberArgument(const QStringList& args, qsizetype& i, const QString& option)
     return value;
 }
 
+// Sheets and faces count from 0: a negative one is a mistake, never "the
+// current one".
+int indexArgument(const QStringList& args, qsizetype& i, const QString& option)
+{
+    const int value = numberArgument(args, i, option);
+    if (value < 0)
+        throw CliUsageError(QStringLiteral("%1 must be 0 or more").arg(option));
+    return value;
+}
+
 int runRender(const QStringList& args)
 {
     QString file, out;
+    // -1: not given (the document's own sheet and face).
     int sheet = -1, face = -1, dpi = 0, scale = 0;
     bool outline = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--sheet")) {
-            sheet = numberArgument(args, i, arg);
+            sheet = indexArgument(args, i, arg);
         } else if (arg == QLatin1String("--face")) {
-            face = numberArgument(args, i, arg);
+            face = indexArgument(args, i, arg);
         } else if (arg == QLatin1String("--dpi")) {
             dpi = numberArgument(args, i, arg);
         } else if (arg == QLatin1String("--scale")) {
@@ -78,14 +88,7 @@ int runRender(const QStringList& args)
         dpi = FaceExport::ScreenDpi;
     else
         scale = 100;
-    if (!outline) {
-        FaceExport::ExportFace(document, face, dpi, scale, out, kind);
-        return 0;
-    }
-    const std::unique_ptr<TPaperInfo> paper = document.EffectivePaper();
-    QImage image = FaceExport::RenderFace(document, face, dpi, scale);
-    FaceExport::DrawOutline(image, *paper, face, dpi, scale);
-    FaceExport::WriteImage(image, FaceExport::FaceUnits(*paper, face), out, kind);
+    FaceExport::ExportFace(document, face, dpi, scale, out, kind, outline);
     return 0;
 }
 

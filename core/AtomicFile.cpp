@@ -21,6 +21,30 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
+// The process's file creation mask. umask() can only be read by setting it,
+// which would change it for a moment under every other thread, so the
+// kernel's report is read instead (once: nothing here changes it).
+mode_t processUmask()
+{
+    static const mode_t mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            while (!status.atEnd()) {
+                const QByteArray line = status.readLine(256);
+                if (line.startsWith("Umask:")) {
+                    bool ok = false;
+                    const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                    if (ok && value <= 0777)
+                        return mode_t(value);
+                    break;
+                }
+            }
+        }
+        return mode_t(022);
+    }();
+    return mask;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const QString& target, TAccess access)
@@ -78,9 +102,7 @@ void AtomicFile::Commit()
         if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
         }
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~processUmask();
     }
     if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
         const int err = errno;

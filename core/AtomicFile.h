@@ -32,8 +32,6 @@ public:
 
     // The descriptor of the new file, open for reading and writing.
     int Handle() const { return fd_; }
-    const QString& Target() const { return target_; }
-    const QString& TemporaryName() const { return temporary_; }
 
     // Appends bytes at the end of what was written so far.
     void Write(const QByteArray& bytes);
@@ -44,8 +42,6 @@ public:
     void Commit();
     // Removes the new file; the target stays as it was.
     void Discard();
-
-    bool Committed() const { return committed_; }
 
     // Writes a whole file in one go.
     static void WriteAll(const QString& target, const QByteArray& bytes, TAccess access = Usual);

@@ -145,15 +145,18 @@ QByteArray fromCp932(const QString& text)
     const Cp932Tables& t = cp932();
     QByteArray out(text.size() * 2, Qt::Uninitialized);
     char* w = out.data();
+    char16_t previous = 0;
     for (const QChar qc : text) {
         const char16_t ch = qc.unicode();
+        const bool pairEnd = QChar::isLowSurrogate(ch) && QChar::isHighSurrogate(previous);
+        previous = pairEnd ? 0 : ch;
         if (ch < 0x80) {
             *w++ = static_cast<char>(ch);
             continue;
         }
         const uint16_t code = t.encode(ch);  // surrogates are never mapped
         if (code == 0) {
-            if (!QChar::isLowSurrogate(ch))  // one "?" for a pair
+            if (!pairEnd)  // one "?" for a pair, one for each lone half
                 *w++ = '?';
         } else if (code > 0xFF) {
             *w++ = static_cast<char>(code >> 8);

@@ -24,10 +24,6 @@ namespace {
 
 using namespace StreamMessages;
 
-// Component trees in real files are a few levels deep; the limit only keeps
-// a hostile stream from exhausting the stack.
-constexpr int kMaxDepth = 100;
-
 bool isAscii(const char* p, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i)
@@ -487,7 +483,7 @@ void TReader::fail()
 
 void TReader::enter()
 {
-    if (++depth_ > kMaxDepth)
+    if (++depth_ > MaxDepth)
         throw EReadError(InvalidFormat());
 }
 

@@ -123,6 +123,10 @@ private:
 // their value through it.
 class TReader {
 public:
+    // Component trees in real files are a few levels deep; the limit only
+    // keeps a hostile stream from exhausting the stack.
+    static constexpr int MaxDepth = 100;
+
     TReader(QByteArrayView data, const TStreamOptions& options = {});
     ~TReader();
 

@@ -8,7 +8,7 @@ namespace {
 
 class TextConverter {
 public:
-    TextConverter(QByteArrayView data, int codePage) : reader_(data, options(codePage)), codePage_(codePage) {}
+    TextConverter(QByteArrayView data, int codePage) : reader_(data, options(codePage)) {}
 
     QString Run()
     {
@@ -31,7 +31,7 @@ private:
     void enter()
     {
         // Same bound as the reader: a hostile stream cannot exhaust the stack.
-        if (++depth_ > 100)
+        if (++depth_ > TReader::MaxDepth)
             throw EReadError(StreamMessages::InvalidFormat());
     }
     void leave() { --depth_; }
@@ -53,7 +53,7 @@ private:
                 position = QStringLiteral("[%1]").arg(reader_.ReadInteger());
         }
         const QByteArray className = reader_.ReadShortString();
-        const QString name = CodePage::toUnicode(reader_.ReadShortString(), codePage_);
+        const QString name = CodePage::toUnicode(reader_.ReadShortString(), reader_.CodePage());
         indent(level);
         out_ += keyword + u' ';
         if (!name.isEmpty())
@@ -208,7 +208,6 @@ private:
     }
 
     TReader reader_;
-    int codePage_;
     int depth_ = 0;
     QString out_;
 };

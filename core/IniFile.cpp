@@ -15,6 +15,17 @@ QString unquote(const QString& v)
     return v;
 }
 
+// Folds each code point the way QString::compare(..., Qt::CaseInsensitive)
+// does, so hashing the folded text matches exactly what that comparison
+// treats as equal.
+QString foldKey(const QString& s)
+{
+    QList<uint> ucs = s.toUcs4();
+    for (uint& c : ucs)
+        c = QChar::toCaseFolded(c);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs.constData()), ucs.size());
+}
+
 }  // namespace
 
 TIniFile::TIniFile(const QString& fileName) : fileName_(fileName)
@@ -59,7 +70,10 @@ void TIniFile::parse(const QByteArray& bytes)
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.indexOf(QLatin1Char(']'));
             const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            sections_.push_back(Section{name, {}});
+            const QString folded = foldKey(name);
+            if (!sectionIndex_.contains(folded))
+                sectionIndex_.insert(folded, sections_.size());
+            sections_.push_back(Section{name, {}, {}});
             current = &sections_.back();
             continue;
         }
@@ -69,25 +83,18 @@ void TIniFile::parse(const QByteArray& bytes)
         if (eq < 0)
             continue;
         const QString key = line.left(eq).trimmed();
-        bool seen = false;
-        for (const Entry& e : current->entries) {
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                seen = true;
-                break;
-            }
-        }
-        if (!seen)
+        const QString folded = foldKey(key);
+        if (!current->index.contains(folded)) {
+            current->index.insert(folded, current->entries.size());
             current->entries.push_back(Entry{key, unquote(line.mid(eq + 1).trimmed())});
+        }
     }
 }
 
 const TIniFile::Section* TIniFile::find(const QString& section) const
 {
-    for (const Section& s : sections_) {
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
-            return &s;
-    }
-    return nullptr;
+    const auto it = sectionIndex_.constFind(foldKey(section));
+    return it == sectionIndex_.cend() ? nullptr : &sections_[*it];
 }
 
 const TIniFile::Entry* TIniFile::find(const QString& section, const QString& key) const
@@ -95,11 +102,8 @@ const TIniFile::Entry* TIniFile::find(const QString& section, const QString& key
     const Section* s = find(section);
     if (!s)
         return nullptr;
-    for (const Entry& e : s->entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-            return &e;
-    }
-    return nullptr;
+    const auto it = s->index.constFind(foldKey(key));
+    return it == s->index.cend() ? nullptr : &s->entries[*it];
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
@@ -143,9 +147,9 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const
 QStringList TIniFile::ReadSections() const
 {
     QStringList names;
-    for (const Section& s : sections_) {
-        if (find(s.name) == &s)  // later duplicates are shadowed
-            names.append(s.name);
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        if (sectionIndex_.value(foldKey(sections_[i].name)) == i)  // later duplicates are shadowed
+            names.append(sections_[i].name);
     }
     return names;
 }

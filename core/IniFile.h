@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,9 @@ private:
     struct Section {
         QString name;
         std::vector<Entry> entries;
+        // Folded key -> index into entries, so a file with many keys parses
+        // and answers in linear time.
+        QHash<QString, std::size_t> index;
     };
 
     void parse(const QByteArray& bytes);
@@ -52,4 +56,6 @@ private:
 
     QString fileName_;
     std::vector<Section> sections_;
+    // Folded section name -> index of its first occurrence in sections_.
+    QHash<QString, std::size_t> sectionIndex_;
 };

@@ -42,10 +42,9 @@ TRuntimeInfo CurrentRuntimeInfo()
     return info;
 }
 
-QString DefaultSettingsFile()
+QString DefaultSettingsFile(const TRuntimeInfo& runtime)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/velmora/settings.ini");
+    return runtime.userConfigDir + QStringLiteral("/settings.ini");
 }
 
 QStringList DefaultMacroLines()

@@ -31,8 +31,9 @@ QStringList DefaultMacroLines();
 // ShortVer, LongVer, the data folders, ...).
 void AddRuntimeMacros(TMacroString& table, const TRuntimeInfo& info);
 
-// The settings file that stands for the per-user registry hive.
-QString DefaultSettingsFile();
+// The settings file that stands for the per-user registry hive, in the
+// user's configuration folder.
+QString DefaultSettingsFile(const TRuntimeInfo& runtime = CurrentRuntimeInfo());
 
 // Splits a macro value that lists several names one per line.
 QStringList SplitMacroLines(const QString& expanded);

@@ -1,6 +1,7 @@
 #include "core/Mcrstr.h"
 
 #include "core/Format.h"
+#include "core/TextLines.h"
 
 namespace {
 
@@ -21,22 +22,12 @@ const QString kMsgBadFormat = QStringLiteral("未定義のフォーマット指�
 
 QString TMacroString::Text() const
 {
-    QString text;
-    for (const QString& line : lines_) {
-        text.append(line);
-        text.append(QLatin1String("\r\n"));
-    }
-    return text;
+    return TextLines::Join(lines_);
 }
 
 void TMacroString::SetText(const QString& text)
 {
-    lines_.clear();
-    QString normalised = text;
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    lines_ = normalised.split(QLatin1Char('\n'));
-    if (!lines_.isEmpty() && lines_.back().isEmpty())
-        lines_.removeLast();
+    lines_ = TextLines::Split(text);
 }
 
 int TMacroString::IndexOfName(const QString& name) const

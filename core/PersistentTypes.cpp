@@ -2,6 +2,7 @@
 
 #include "core/CodePage.h"
 #include "core/ComponentStream.h"
+#include "core/TextLines.h"
 
 VELMORA_PROPERTIES(TFont, TPersistent)
 {
@@ -31,30 +32,12 @@ VELMORA_PROPERTIES(TStringList, TPersistent)
 
 QString TStringList::Text() const
 {
-    QString text;
-    for (const QString& line : lines_) {
-        text += line;
-        text += QLatin1String("\r\n");
-    }
-    return text;
+    return TextLines::Join(lines_);
 }
 
 void TStringList::SetText(const QString& text)
 {
-    lines_.clear();
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines_.append(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines_.append(text.mid(start));
+    lines_ = TextLines::Split(text);
 }
 
 void TStringList::readStrings(TReader& reader)

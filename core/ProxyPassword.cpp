@@ -36,10 +36,23 @@ bool runJob(QKeychain::Job& job)
     return finished;
 }
 
-bool keyringUnavailable(const QKeychain::Job& job)
+// Only a missing keyring service sends the secret to the file. A keyring
+// that exists but refuses (locked, access denied by the user or otherwise)
+// must not: that would quietly store the secret less safely than the user's
+// desktop promises, so the failure is reported instead. The keychain library
+// reports a session without any keyring service (no session bus, no secret
+// service on it, no keyring library) only as "other error", so that counts
+// as no service.
+bool keyringUnavailable(bool finished, const QKeychain::Job& job)
 {
-    return job.error() == QKeychain::NoBackendAvailable || job.error() == QKeychain::NotImplemented ||
-           job.error() == QKeychain::OtherError || job.error() == QKeychain::AccessDenied;
+    switch (finished ? job.error() : QKeychain::NoBackendAvailable) {
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+    case QKeychain::OtherError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString readFallback()
@@ -61,7 +74,7 @@ void writeFallback(const QString& password)
     try {
         AtomicFile::WriteAll(path, password.toUtf8(), AtomicFile::OwnerOnly);
     } catch (const EAtomicFile&) {
-        throw ERegistryException(QStringLiteral("設定を保存できません(%1)").arg(QDir::toNativeSeparators(path)));
+        throw SettingsSaveError(QDir::toNativeSeparators(path));
     }
 }
 
@@ -76,9 +89,13 @@ QString Read()
 {
     QKeychain::ReadPasswordJob job(kService);
     job.setKey(kKey);
-    if (runJob(job) && job.error() == QKeychain::NoError)
+    const bool finished = runJob(job);
+    if (finished && job.error() == QKeychain::NoError)
         return job.textData();
-    return readFallback();
+    // Not in the keyring: it may have been stored while no keyring ran.
+    if (keyringUnavailable(finished, job) || job.error() == QKeychain::EntryNotFound)
+        return readFallback();
+    throw SettingsReadError(job.errorString());
 }
 
 void Write(const QString& password)
@@ -86,7 +103,10 @@ void Write(const QString& password)
     if (password.isEmpty()) {
         QKeychain::DeletePasswordJob job(kService);
         job.setKey(kKey);
-        runJob(job);
+        const bool finished = runJob(job);
+        if (!keyringUnavailable(finished, job) && job.error() != QKeychain::NoError &&
+            job.error() != QKeychain::EntryNotFound)
+            throw SettingsSaveError(job.errorString());
         writeFallback({});
         return;
     }
@@ -98,11 +118,11 @@ void Write(const QString& password)
         writeFallback({});  // the keyring holds it now
         return;
     }
-    if (!finished || keyringUnavailable(job)) {
+    if (keyringUnavailable(finished, job)) {
         writeFallback(password);
         return;
     }
-    throw ERegistryException(QStringLiteral("設定を保存できません(%1)").arg(job.errorString()));
+    throw SettingsSaveError(job.errorString());
 }
 
 }  // namespace ProxyPassword

@@ -16,7 +16,16 @@ TRegistryKey::TRegistryKey(const QString& keyPath, const QString& hiveFile) : pa
         settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
-TRegistryKey::~TRegistryKey() = default;
+TRegistryKey::~TRegistryKey()
+{
+    if (pending_) {
+        try {
+            Commit();
+        } catch (const ERegistryException&) {
+            // Callers that need to know commit themselves.
+        }
+    }
+}
 
 QString TRegistryKey::group() const
 {
@@ -92,7 +101,7 @@ void TRegistryKey::WriteString(const QString& name, const QString& value)
     if (!settings_)
         return;
     settings_->setValue(group() + QLatin1Char('/') + name, value);
-    commit();
+    pending_ = true;
 }
 
 void TRegistryKey::WriteInteger(const QString& name, int value)
@@ -110,7 +119,7 @@ void TRegistryKey::DeleteValue(const QString& name)
     if (!settings_ || !ValueExists(name))
         return;
     settings_->remove(group() + QLatin1Char('/') + name);
-    commit();
+    pending_ = true;
 }
 
 void TRegistryKey::DeleteKey()
@@ -118,14 +127,26 @@ void TRegistryKey::DeleteKey()
     if (!settings_ || !KeyExists())
         return;
     settings_->remove(group());
-    commit();
+    pending_ = true;
 }
 
-void TRegistryKey::commit()
+ERegistryException SettingsSaveError(const QString& where)
 {
+    return ERegistryException(Format(QStringLiteral("設定を保存できません(%s)"), {where}));
+}
+
+ERegistryException SettingsReadError(const QString& where)
+{
+    return ERegistryException(Format(QStringLiteral("設定を読み込めません(%s)"), {where}));
+}
+
+void TRegistryKey::Commit()
+{
+    if (!settings_ || !pending_)
+        return;
+    pending_ = false;
     QDir().mkpath(QFileInfo(settings_->fileName()).absolutePath());
     settings_->sync();  // written aside and renamed into place by QSettings
     if (settings_->status() != QSettings::NoError)
-        throw ERegistryException(
-            Format(QStringLiteral("設定を保存できません(%s)"), {QDir::toNativeSeparators(settings_->fileName())}));
+        throw SettingsSaveError(QDir::toNativeSeparators(settings_->fileName()));
 }

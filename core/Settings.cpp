@@ -32,17 +32,23 @@ QString ReadSettingString(const QString& name, const QString& defaultValue)
 
 void WriteSettingBool(const QString& name, bool value)
 {
-    TRegistryKey(SettingsKeyPath()).WriteBool(name, value);
+    TRegistryKey key(SettingsKeyPath());
+    key.WriteBool(name, value);
+    key.Commit();
 }
 
 void WriteSettingInteger(const QString& name, int value)
 {
-    TRegistryKey(SettingsKeyPath()).WriteInteger(name, value);
+    TRegistryKey key(SettingsKeyPath());
+    key.WriteInteger(name, value);
+    key.Commit();
 }
 
 void WriteSettingString(const QString& name, const QString& value)
 {
-    TRegistryKey(SettingsKeyPath()).WriteString(name, value);
+    TRegistryKey key(SettingsKeyPath());
+    key.WriteString(name, value);
+    key.Commit();
 }
 
 bool ReadSetting(const BoolSetting& s)

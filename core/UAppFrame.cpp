@@ -20,10 +20,7 @@ int presentOnConsole(const TMessageRequest& request)
 {
     const QByteArray text = request.text.toUtf8();
     std::fprintf(stderr, "%s\n", text.constData());
-    const int index = request.buttons.size() > 1 ? request.cancelIndex : 0;
-    if (index < 0 || index >= request.buttons.size())
-        return mrCancel;
-    return ModalResultOf(request.buttons[index]);
+    return CancelResult(request);
 }
 
 }  // namespace
@@ -37,6 +34,15 @@ TModalResult ModalResultOf(TMsgButton button)
     case TMsgButton::No: return mrNo;
     }
     return mrNone;
+}
+
+TModalResult CancelResult(const TMessageRequest& request)
+{
+    if (request.cancelIndex >= 0 && request.cancelIndex < request.buttons.size())
+        return ModalResultOf(request.buttons[request.cancelIndex]);
+    if (request.buttons.size() == 1)
+        return ModalResultOf(request.buttons.first());
+    return mrCancel;
 }
 
 TAppFrame::TAppFrame()
@@ -57,10 +63,11 @@ TAppFrame* TAppFrame::Instance()
     return gFrame;
 }
 
-void LoadProgramMacros(TAppFrame& frame)
+void LoadProgramMacros(TAppFrame& frame, const TRuntimeInfo& runtime)
 {
     frame.Macro().SetLines(DefaultMacroLines());
-    AddRuntimeMacros(frame.Macro(), CurrentRuntimeInfo());
+    AddRuntimeMacros(frame.Macro(), runtime);
+    frame.SetSettingsFile(DefaultSettingsFile(runtime));
 }
 
 void SetFallbackMessagePresenter(std::function<int(const TMessageRequest&)> presenter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Format.h"
+#include "core/MacroTable.h"
 #include "core/Mcrstr.h"
 
 #include <QList>
@@ -24,6 +25,10 @@ struct TMessageRequest {
     int cancelIndex = 0;
     int defaultIndex = 0;
 };
+
+// What a message returns when it is closed without a click: the cancel
+// button's result, else the only button's, else mrCancel.
+TModalResult CancelResult(const TMessageRequest& request);
 
 // The application frame: owner of the program's macro table, its settings
 // location and the handlers through which the core reaches the user. There is
@@ -58,8 +63,8 @@ private:
 };
 
 // Gives the frame the program's macro table, with the values of this run
-// (paths, version) added.
-void LoadProgramMacros(TAppFrame& frame);
+// (paths, version) added, and the settings file of that run's user.
+void LoadProgramMacros(TAppFrame& frame, const TRuntimeInfo& runtime = CurrentRuntimeInfo());
 
 // Presenter used when no frame or no OnMessageBox handler exists. The GUI
 // program installs a standard dialog; without one, the message goes to

@@ -85,13 +85,10 @@ bool InstallShippedFile(const QString& shipped, const QString& target)
     return true;
 }
 
-TdataMain::TdataMain(const TRuntimeInfo& runtime) : runtime_(runtime)
+TdataMain::TdataMain(const TRuntimeInfo& runtime)
 {
     frame_ = std::make_unique<TAppFrame>();
-    TMacroString table;
-    table.SetLines(DefaultMacroLines());
-    frame_->SetMacro(table);
-    AddRuntimeMacros(frame_->Macro(), runtime_);
+    LoadProgramMacros(*frame_, runtime);
     frame_->ExecuteCondition = int(TExecuteConditionItem::ecNeedHighColor) |
                                int(TExecuteConditionItem::ecNeedPrinter) | int(TExecuteConditionItem::ecExclusive);
     frame_->OnException = [](const QString& message) { ReportUnexpectedError(message); };
@@ -188,11 +185,6 @@ bool TdataMain::OpenDataFiles()
     placement_ = std::make_shared<TCatalogueDiscPlacement>(papers_.get(), [this] { return printerName_; });
     TLabelData::SetDiscPrintPlacement(placement_);
     return true;
-}
-
-void TdataMain::SetPrinterName(const QString& name)
-{
-    printerName_ = name;
 }
 
 void TdataMain::ImportUserPapers(const QString& fileName)

@@ -54,7 +54,6 @@ public:
     static TdataMain* Instance();
 
     TAppFrame& AppFrame() { return *frame_; }
-    const TRuntimeInfo& Runtime() const { return runtime_; }
 
     // The start conditions of the frame's ExecuteCondition. Shows the
     // message of the first that fails and returns false: the program ends.
@@ -75,7 +74,6 @@ public:
 
     // The printer chosen at start (never empty after CheckExecuteConditions).
     const QString& PrinterName() const { return printerName_; }
-    void SetPrinterName(const QString& name);
 
     // Merges the user papers of a backup file into the catalogue.
     void ImportUserPapers(const QString& fileName);
@@ -86,11 +84,9 @@ public:
     // since it was loaded; done when the module goes. Failures are shown.
     void SaveUserPapersIfChanged();
 
-    bool Ready = false;    // the main window exists
     bool Started = false;  // the first idle work has run
 
 private:
-    TRuntimeInfo runtime_;
     std::unique_ptr<TAppFrame> frame_;
     std::unique_ptr<TSingleInstance> instance_;
     std::unique_ptr<TPapersV2> papers_;

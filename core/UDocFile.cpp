@@ -3,7 +3,6 @@
 #include "core/CodePage.h"
 #include "core/Format.h"
 
-#include <exception>
 
 uint32_t MapOpenMode(uint16_t mode)
 {
@@ -32,6 +31,15 @@ bool writesWith(uint32_t flags)
     return (flags & 3) != 0;
 }
 
+// The container has no write-only access: such a mode opens for reading and
+// writing.
+uint16_t writeOnlyAsReadWrite(uint16_t mode)
+{
+    if (mode != FileMode::fmCreate && (mode & 3) == FileMode::fmOpenWrite)
+        return uint16_t((mode & ~3) | FileMode::fmOpenReadWrite);
+    return mode;
+}
+
 // Splits a resolved path into its parent part and last component.
 void splitLast(const QString& path, QString& parent, QString& last)
 {
@@ -45,49 +53,18 @@ void splitLast(const QString& path, QString& parent, QString& last)
     parent = parts.mid(0, parts.size() - 1).join(QLatin1Char('\\'));
 }
 
-bool sameComponent(const QString& a, const QString& b)
-{
-    return cfb::CompoundFile::CompareNames(a, b) == 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- TDocStorage
 
-uint32_t TDocStorage::OpenChain(TRootStorage* root, const TDocStorage* self, const QString& path, bool writable,
-                                bool createMissing, std::vector<cfb::Storage>& chain)
+uint32_t TDocStorage::OpenChain(TRootStorage* root, const QString& path, bool writable, bool createMissing,
+                                std::vector<cfb::Storage>& chain)
 {
     chain.clear();
     chain.push_back(root->Storage());
-    QStringList wanted = SplitPath(path);
-
-    // A storage that is already open is reused with every storage above it,
-    // so that two objects on the same path share their storages.
-    {
-        std::lock_guard lock(root->registryMutex_);
-        const TDocStorage* best = nullptr;
-        int bestShared = 0;
-        for (const TDocStorage* candidate : root->openStorages_) {
-            if (candidate == self || candidate->chain_.empty() || !(candidate->chain_.front() == chain.front()))
-                continue;
-            const QStringList have = SplitPath(candidate->path_);
-            int shared = 0;
-            while (shared < wanted.size() && shared < have.size() && size_t(shared) + 1 < candidate->chain_.size() &&
-                   sameComponent(wanted[shared], have[shared]) &&
-                   candidate->chain_[size_t(shared) + 1].isChildOf(candidate->chain_[size_t(shared)], wanted[shared]))
-                ++shared;
-            if (shared > bestShared) {
-                best = candidate;
-                bestShared = shared;
-            }
-        }
-        if (best) {
-            for (int i = 1; i <= bestShared; ++i)
-                chain.push_back(best->chain_[size_t(i)]);
-            wanted = wanted.mid(bestShared);
-        }
-    }
-
+    const QStringList wanted = SplitPath(path);
+    // Opening a storage that is already open gives the same storage again,
+    // so objects on the same path share their storages without bookkeeping.
     bool creating = false;
     for (const QString& component : wanted) {
         try {
@@ -113,7 +90,7 @@ TDocStorage::TDocStorage(TDocStorage* parent, bool createMissing, const QString&
 {
     root_ = parent->Root();
     path_ = CombinePath(parent->Path(), path);
-    const uint32_t code = OpenChain(root_, this, path_, writesWith(root_->Mode()), createMissing, chain_);
+    const uint32_t code = OpenChain(root_, path_, writesWith(root_->Mode()), createMissing, chain_);
     if (code != StgResult::Ok)
         throw EOleSysError(code, path_);
     root_->Register(this);
@@ -133,7 +110,7 @@ bool TDocStorage::CanWrite() const
 bool TDocStorage::StorageExists(const QString& name) const
 {
     std::vector<cfb::Storage> chain;
-    return OpenChain(root_, nullptr, CombinePath(path_, name), false, false, chain) == StgResult::Ok;
+    return OpenChain(root_, CombinePath(path_, name), false, false, chain) == StgResult::Ok;
 }
 
 bool TDocStorage::StreamExists(const QString& name) const
@@ -143,7 +120,7 @@ bool TDocStorage::StreamExists(const QString& name) const
     if (last.isEmpty())
         return false;
     std::vector<cfb::Storage> chain;
-    if (OpenChain(root_, nullptr, parent, false, false, chain) != StgResult::Ok)
+    if (OpenChain(root_, parent, false, false, chain) != StgResult::Ok)
         return false;
     try {
         return !chain.back().openStream(last, false).isNull();
@@ -159,7 +136,7 @@ bool TDocStorage::DeleteElement(const QString& name)
     if (last.isEmpty())
         throw EOleSysError(StgResult::InvalidName, name);
     std::vector<cfb::Storage> chain;
-    const uint32_t code = OpenChain(root_, nullptr, parent, writesWith(root_->Mode()), false, chain);
+    const uint32_t code = OpenChain(root_, parent, writesWith(root_->Mode()), false, chain);
     if (code == StgResult::FileNotFound)
         return false;
     if (code != StgResult::Ok)
@@ -209,21 +186,7 @@ void TDocStorage::GetStreamNames(QStringList& list) const
     }
 }
 
-std::vector<cfb::ElementStat> TDocStorage::Elements() const
-{
-    return Storage().children();
-}
-
 // ---------------------------------------------------------------- roots
-
-TRootStorage::TRootStorage(const cfb::Storage& storage, uint16_t mode)
-{
-    root_ = this;
-    if (mode != FileMode::fmCreate && (mode & 3) == FileMode::fmOpenWrite)
-        mode = uint16_t((mode & ~3) | FileMode::fmOpenReadWrite);
-    SetRoot(storage, MapOpenMode(mode) & ~StgFlags::Create);
-    ResetChanged(false);
-}
 
 TRootStorage::~TRootStorage() = default;
 
@@ -242,11 +205,6 @@ void TRootStorage::ResetChanged(bool Clear)
 {
     // Change counts start at 1, so a cleared snapshot never matches.
     snapshot_ = Clear ? 0 : Storage().changeCount();
-}
-
-void TRootStorage::Flush()
-{
-    Storage().flush();
 }
 
 std::vector<TDocStorage*> TRootStorage::OpenStorages() const
@@ -271,34 +229,23 @@ TFileStorage::TFileStorage(const QString& fileName, uint16_t mode) : fileName_(f
 {
     if (mode == FileMode::fmCreate) {
         SetRoot(cfb::CompoundFile::Create(fileName), StgFlags::ReadWrite | StgFlags::ShareExclusive);
-        created_ = true;
-        exceptionsAtStart_ = std::uncaught_exceptions();
     } else {
-        if ((mode & 3) == FileMode::fmOpenWrite)
-            mode = uint16_t((mode & ~3) | FileMode::fmOpenReadWrite);
-        const uint32_t flags = MapOpenMode(mode);
+        const uint32_t flags = MapOpenMode(writeOnlyAsReadWrite(mode));
         SetRoot(cfb::CompoundFile::Open(fileName, writesWith(flags) ? cfb::OpenAccess::ReadWrite : cfb::OpenAccess::Read),
                 flags);
     }
     ResetChanged(false);
 }
 
-TFileStorage::~TFileStorage()
-{
-    // A created file that was filled without failure takes the old file's
-    // place; one abandoned by an exception is thrown away.
-    if (created_ && !committed_ && std::uncaught_exceptions() == exceptionsAtStart_) {
-        try {
-            Commit();
-        } catch (const Exception&) {
-        }
-    }
-}
+// A created file that was never committed is thrown away with the root and
+// the previous file stays: a destructor could only swallow a failed commit,
+// and a save that silently did not happen is worse than one that was not
+// attempted.
+TFileStorage::~TFileStorage() = default;
 
 void TFileStorage::Commit()
 {
     cfb::CompoundFile::Commit(Storage());
-    committed_ = true;
 }
 
 TTemporaryStorage::TTemporaryStorage()
@@ -340,10 +287,7 @@ TDocStream::TDocStream(TDocStorage* storage, uint16_t mode, const QString& name)
         stream_ = storage_->Storage().createStream(last);
         writable = true;
     } else {
-        uint16_t m = mode;
-        if ((m & 3) == FileMode::fmOpenWrite)
-            m = uint16_t((m & ~3) | FileMode::fmOpenReadWrite);
-        writable = writesWith(MapOpenMode(m));
+        writable = writesWith(MapOpenMode(writeOnlyAsReadWrite(mode)));
         stream_ = storage_->Storage().openStream(last, writable);
     }
     QIODevice::open((writable ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered);

@@ -39,7 +39,6 @@ constexpr uint32_t ShareDenyWrite = 0x20;
 constexpr uint32_t ShareDenyRead = 0x30;
 constexpr uint32_t ShareDenyNone = 0x40;
 constexpr uint32_t Create = 0x1000;
-constexpr uint32_t DeleteOnRelease = 0x04000000;
 }  // namespace StgFlags
 
 // Translates an open-mode word into access flags.
@@ -75,17 +74,14 @@ public:
     void CopyTo(TDocStorage* destination);
     void GetStorageNames(QStringList& list) const;
     void GetStreamNames(QStringList& list) const;
-    // The direct children with their statistics, in the container's order.
-    std::vector<cfb::ElementStat> Elements() const;
 
 protected:
     TDocStorage() = default;
 
-    // Opens the storages of `path` (relative to the root) into `chain`,
-    // reusing storages already open on the root. Returns the result code of
-    // the first failure, or 0.
-    static uint32_t OpenChain(TRootStorage* root, const TDocStorage* self, const QString& path, bool writable,
-                              bool createMissing, std::vector<cfb::Storage>& chain);
+    // Opens the storages of `path` (relative to the root) into `chain`.
+    // Returns the result code of the first failure, or 0.
+    static uint32_t OpenChain(TRootStorage* root, const QString& path, bool writable, bool createMissing,
+                              std::vector<cfb::Storage>& chain);
 
     QString path_;
     TRootStorage* root_ = nullptr;
@@ -95,8 +91,6 @@ protected:
 // The root of a compound file.
 class TRootStorage : public TDocStorage {
 public:
-    // Wraps an open root; a write-only mode counts as read/write.
-    TRootStorage(const cfb::Storage& storage, uint16_t mode);
     ~TRootStorage() override;
 
     // The access flags every storage of this root is opened with.
@@ -108,8 +102,6 @@ public:
     // counts as changed until the next ResetChanged(false).
     void ResetChanged(bool Clear);
 
-    // Writes the file's tables to disk.
-    void Flush();
 
     // The storages currently open on this root, oldest first.
     std::vector<TDocStorage*> OpenStorages() const;
@@ -133,22 +125,20 @@ private:
 class TFileStorage : public TRootStorage {
 public:
     // With fmCreate the file is created or replaced: the new content is
-    // written beside the old file and takes its place on Commit (or when the
-    // object is destroyed normally, not by an exception). Otherwise the
-    // existing file is opened with the mode's access.
+    // written beside the old file and takes its place on Commit; destroyed
+    // without a Commit, the new content is thrown away and the old file
+    // stays. Otherwise the existing file is opened with the mode's access.
     TFileStorage(const QString& fileName, uint16_t mode);
     ~TFileStorage() override;
 
     const QString& FileName() const { return fileName_; }
     // Flushes the file; a created file replaces the previous one. Raises
-    // EOleSysError on failure, leaving the previous file untouched.
+    // EOleSysError on failure, leaving the previous file untouched; once a
+    // replacement has failed, every later Commit raises too.
     void Commit();
 
 private:
     QString fileName_;
-    bool created_ = false;
-    bool committed_ = false;
-    int exceptionsAtStart_ = 0;
 };
 
 // A root on an anonymous temporary file in the system's temporary folder,

@@ -80,10 +80,43 @@ QSize FaceUnits(const TPaperInfo& paper, int face)
     return {rect.Width(), rect.Height()};
 }
 
-QImage RenderObjects(const std::vector<TDrawObject*>& objects, const TPaperInfo& paper, int face, int dpi, int scale)
+namespace {
+
+void requireFace(const TPaperInfo& paper, int face)
 {
     if (face < 0 || face >= paper.GetFaceCount())
         throw EFaceExport(QStringLiteral("用紙「%1」にはラベル%2がありません").arg(paper.PaperName).arg(face + 1));
+}
+
+std::unique_ptr<TPaperInfo> requirePaper(const TLabelData& document)
+{
+    std::unique_ptr<TPaperInfo> paper = document.EffectivePaper();
+    if (!paper)
+        throw EFaceExport(QStringLiteral("用紙が設定されていません"));
+    return paper;
+}
+
+// The current sheet's face drawn on `paper`, the document's effective paper.
+QImage renderFace(TLabelData& document, const TPaperInfo& paper, int face, int dpi, int scale, int* objectCount)
+{
+    // Checked before the objects are read: a face the paper lacks is the
+    // error to report, whatever its stored data holds.
+    requireFace(paper, face);
+    std::vector<std::unique_ptr<TDrawObject>> owned;
+    document.LoadFaceObjects(face, owned);
+    if (objectCount)
+        *objectCount = int(owned.size());
+    std::vector<TDrawObject*> objects;
+    for (const auto& object : owned)
+        objects.push_back(object.get());
+    return RenderObjects(objects, paper, face, dpi, scale);
+}
+
+}  // namespace
+
+QImage RenderObjects(const std::vector<TDrawObject*>& objects, const TPaperInfo& paper, int face, int dpi, int scale)
+{
+    requireFace(paper, face);
     if (dpi <= 0 || scale <= 0)
         throw EFaceExport(QStringLiteral("解像度と倍率は正の数で指定してください"));
     const QSize units = FaceUnits(paper, face);
@@ -114,19 +147,9 @@ void DrawOutline(QImage& image, const TPaperInfo& paper, int face, int dpi, int 
     painter.drawPath(info.FacePath(true, true));
 }
 
-QImage RenderFace(TLabelData& document, int face, int dpi, int scale)
+QImage RenderFace(TLabelData& document, int face, int dpi, int scale, int* objectCount)
 {
-    const std::unique_ptr<TPaperInfo> paper = document.EffectivePaper();
-    if (!paper)
-        throw EFaceExport(QStringLiteral("用紙が設定されていません"));
-    if (face < 0 || face >= paper->GetFaceCount())
-        throw EFaceExport(QStringLiteral("用紙「%1」にはラベル%2がありません").arg(paper->PaperName).arg(face + 1));
-    std::vector<std::unique_ptr<TDrawObject>> owned;
-    document.LoadFaceObjects(face, owned);
-    std::vector<TDrawObject*> objects;
-    for (const auto& object : owned)
-        objects.push_back(object.get());
-    return RenderObjects(objects, *paper, face, dpi, scale);
+    return renderFace(document, *requirePaper(document), face, dpi, scale, objectCount);
 }
 
 void WriteImage(const QImage& image, QSize faceUnits, const QString& fileName, TImageKind kind)
@@ -181,12 +204,13 @@ void WriteImage(const QImage& image, QSize faceUnits, const QString& fileName, T
     }
 }
 
-void ExportFace(TLabelData& document, int face, int dpi, int scale, const QString& fileName, TImageKind kind)
+void ExportFace(TLabelData& document, int face, int dpi, int scale, const QString& fileName, TImageKind kind,
+                bool outline)
 {
-    const std::unique_ptr<TPaperInfo> paper = document.EffectivePaper();
-    if (!paper)
-        throw EFaceExport(QStringLiteral("用紙が設定されていません"));
-    const QImage image = RenderFace(document, face, dpi, scale);
+    const std::unique_ptr<TPaperInfo> paper = requirePaper(document);
+    QImage image = renderFace(document, *paper, face, dpi, scale, nullptr);
+    if (outline)
+        DrawOutline(image, *paper, face, dpi, scale);
     WriteImage(image, FaceUnits(*paper, face), fileName, kind);
 }
 

@@ -61,7 +61,8 @@ QImage RenderObjects(const std::vector<TDrawObject*>& objects, const TPaperInfo&
 void DrawOutline(QImage& image, const TPaperInfo& paper, int face, int dpi, int scale);
 
 // The current sheet's face of a document, with the effective paper.
-QImage RenderFace(TLabelData& document, int face, int dpi, int scale);
+// `objectCount`, when given, receives the number of objects drawn.
+QImage RenderFace(TLabelData& document, int face, int dpi, int scale, int* objectCount = nullptr);
 
 // The size of a face in label units (with its margin).
 QSize FaceUnits(const TPaperInfo& paper, int face);
@@ -71,7 +72,9 @@ QSize FaceUnits(const TPaperInfo& paper, int face);
 // beside the target and renamed into place. Raises EFaceExport.
 void WriteImage(const QImage& image, QSize faceUnits, const QString& fileName, TImageKind kind);
 
-// RenderFace and WriteImage in one.
-void ExportFace(TLabelData& document, int face, int dpi, int scale, const QString& fileName, TImageKind kind);
+// RenderFace and WriteImage in one; `outline` adds DrawOutline's guide,
+// which only proofs want.
+void ExportFace(TLabelData& document, int face, int dpi, int scale, const QString& fileName, TImageKind kind,
+                bool outline = false);
 
 }  // namespace FaceExport

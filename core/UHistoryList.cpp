@@ -71,6 +71,7 @@ void THistoryList::write(const QStringList& items)
             else if (key.ValueExists(valueName(i)))
                 key.DeleteValue(valueName(i));
         }
+        key.Commit();
     }
     if (OnChange)
         OnChange();

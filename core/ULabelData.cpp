@@ -9,10 +9,10 @@
 #include "core/UDocFile.h"
 #include "core/UFaceExport.h"
 #include "editor/UGrid.h"
-#include "graphics/UDIB.h"
 #include "graphics/UPictureEx.h"
 #include "graphics/UZLIB.h"
 #include "objects/UDOInterfaces.h"
+#include "objects/UDOPlacement.h"
 #include "objects/UDrawObject.h"
 #include "objects/UFacePreview.h"
 #include "objects/ULDObjects.h"
@@ -22,6 +22,8 @@
 #include "paper/UVelmoraCDPapers.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -35,9 +37,6 @@ const QString kPaperImages = QStringLiteral("PaperImages");
 const QString kFaceList = QStringLiteral("NameList");
 const QString kPreviewList = QStringLiteral("Preview");
 
-// An object whose centre comes closer than this to an edge of its face is
-// pulled back, so that nothing loaded can be lost outside the page.
-constexpr int kInsideMargin = 10;
 // Sheet names are made unique by trying numbers up to this one.
 constexpr int kLastNameNumber = 1001;
 
@@ -66,17 +65,13 @@ QByteArray previewBytes(const QImage& face)
     return picture.SaveData();
 }
 
+// A stored preview: a PNG picture as saves write it, or a plain bitmap as
+// older files hold. A kind this build cannot draw gives no picture.
 QImage decodePreview(const QByteArray& bytes)
 {
-    if (bytes.startsWith("BM"))
-        return UDIB::ReadBitmapFile(bytes);
-    TPicture picture;
-    picture.LoadData(bytes);
-    std::unique_ptr<TGraphic> graphic = UPictureFormats::CreateByClassName(QString::fromLatin1(picture.GraphicClassName()));
-    if (!graphic)
-        return {};
-    graphic->ReadData(picture.GraphicData());
-    return graphic->ToImage();
+    TPictureEx picture;
+    picture.ReadData(bytes);
+    return picture.Graphic() ? picture.Graphic()->ToImage() : QImage();
 }
 
 void registerDocumentClasses()
@@ -91,12 +86,15 @@ void registerDocumentClasses()
 void adjustDisc(int& left, int& top, int& width, int& height, int& holeWidth, int& holeHeight, QPoint centre,
                 int inner, int outer)
 {
-    left = centre.x() - width / 2 - outer / 2;
-    top = centre.y() - height / 2 - outer / 2;
-    width += outer;
-    height += outer;
-    holeWidth += inner;
-    holeHeight += inner;
+    // A paper read from a file may hold any coordinate: the sums are taken
+    // wide and brought back into range rather than overflowing.
+    const auto narrow = [](int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+    left = narrow(int64_t(centre.x()) - width / 2 - outer / 2);
+    top = narrow(int64_t(centre.y()) - height / 2 - outer / 2);
+    width = narrow(int64_t(width) + outer);
+    height = narrow(int64_t(height) + outer);
+    holeWidth = narrow(int64_t(holeWidth) + inner);
+    holeHeight = narrow(int64_t(holeHeight) + inner);
 }
 
 }  // namespace
@@ -219,9 +217,11 @@ void TLabelData::LoadFromFile(const QString& fileName)
     dropEffectivePaper();
     try {
         if (sheets_->Count() == 0) {
-            // A document always has a sheet to show.
+            // A document always has a sheet to show: a fresh one, on the
+            // paper it had, as when the last sheet is deleted.
             currentSheet_ = -1;
             const bool wasModified = modified_;
+            ResetHeader();
             NewSheet();
             modified_ = wasModified;
         } else {
@@ -274,7 +274,9 @@ void TLabelData::SaveToFile(const QString& fileName)
     storeSheet();
     WriteWholeStream(*root_, kDataInfo, writeDataInfo());
 
-    const int current = currentSheet_;
+    // Faces are compressed through each sheet's own path; a sheet is only
+    // selected (its paper loaded) when one of its faces needs a preview drawn.
+    // Whichever sheet was current comes back however the save ends.
     struct Reselect {
         TLabelData& doc;
         int sheet;
@@ -283,35 +285,28 @@ void TLabelData::SaveToFile(const QString& fileName)
             try {
                 doc.SelectSheet(sheet);
             } catch (...) {
-                // The sheet was stored a moment ago; a failure here leaves
-                // whichever sheet was loaded, and the save reports its own.
+                // Every visited sheet was read from the storage and left as
+                // it was; a failure here leaves whichever sheet was loaded.
             }
         }
-    } reselect{*this, current};
+    } reselect{*this, currentSheet_};
 
     for (int sheet = 0; sheet < SheetCount(); ++sheet) {
-        SelectSheet(sheet);
-        std::unique_ptr<TDocStreamList> names = faceList(false);
-        if (!names)
+        const QString sheetPath = sheets_->FullPath(sheet);
+        const QString namesPath = sheetPath + QLatin1Char('\\') + kFaceList;
+        if (!root_->StreamExists(namesPath))
             continue;
-        std::unique_ptr<TDocStreamList> previews = previewList(false);
-        // With one design for every face, face 0 stands for all of them.
-        const int faces = !paper_ ? 0 : SeparatelyDesign ? paper_->GetFaceCount() : std::min(1, paper_->GetFaceCount());
-        for (int face = 0; face < faces; ++face) {
-            if (!hasFaceData(*names, face) || (previews && previews->ElementExists(face)))
-                continue;
-            try {
-                makePreview(face);
-            } catch (const Exception&) {
-                // A face this build cannot read keeps its stored bytes; it
-                // only goes without a preview.
-            }
-            previews = previewList(false);
+        if (lacksPreview(sheetPath)) {
+            SelectSheet(sheet);
+            makeMissingPreviews();
         }
-        for (int face = 0; face < names->Count(); ++face)
-            compressFace(*names, face);
+        // Selecting a sheet may drop faces its paper does not have.
+        if (!root_->StreamExists(namesPath))
+            continue;
+        TDocStreamList names(root_.get(), namesPath);
+        for (int face = 0; face < names.Count(); ++face)
+            compressFace(names, face);
     }
-    SelectSheet(current);
     root_->SaveToFile(fileName);
     modified_ = false;
 }
@@ -463,24 +458,29 @@ void TLabelData::loadSheet()
     } restore{modified_, wasModified};
 
     TDocStorage sheet(root_.get(), true, SheetPath());
-    if (sheet.StreamExists(kInfo)) {
-        loadingHeader_ = true;
-        try {
-            // Whatever a header leaves out is the value of a new sheet, not
-            // the previous sheet's.
-            ResetHeader();
+    // Whatever a sheet leaves out (its header or any of its fields, its
+    // paper) is the value of a new sheet, never the previous sheet's: a
+    // damaged sheet must not take on another's name or paper and store it.
+    loadingHeader_ = true;
+    try {
+        ResetHeader();
+        if (sheet.StreamExists(kInfo))
             ReadComponentRes(ReadWholeStream(sheet, kInfo), this);
-        } catch (...) {
-            loadingHeader_ = false;
-            throw;
-        }
+    } catch (...) {
         loadingHeader_ = false;
+        throw;
     }
+    loadingHeader_ = false;
     if (sheet.StreamExists(kPaperInfo)) {
         std::unique_ptr<TPaperInfo> paper =
             ReadRoot<TPaperInfo>(TPapers::ReadStoredComponent(ReadWholeStream(sheet, kPaperInfo)));
         paper->CheckSane();
         SetPaperInfo(*paper);
+    } else {
+        std::lock_guard lock(effective_->mutex);
+        paper_.reset();
+        effective_->paper.reset();
+        effective_->key.clear();
     }
     if (sheet.StreamExists(kPaperExtraInfo)) {
         std::unique_ptr<TExPaperInfo> extra =
@@ -627,19 +627,25 @@ void TLabelData::GetSizeAdjust(int& inner, int& outer) const
     if (key.isEmpty())
         return;
     const TRegistryKey registry(key);
-    inner = registry.ReadInteger(paper_->GroupName + QStringLiteral(".Inner"), 0);
-    outer = registry.ReadInteger(paper_->GroupName + QStringLiteral(".Outer"), 0);
+    // The registry may hold any number: nothing beyond the longest length a
+    // paper may have can mean anything.
+    const auto bounded = [](int v) { return std::clamp(v, -PaperLimits::MaxLength, PaperLimits::MaxLength); };
+    inner = bounded(registry.ReadInteger(paper_->GroupName + QStringLiteral(".Inner"), 0));
+    outer = bounded(registry.ReadInteger(paper_->GroupName + QStringLiteral(".Outer"), 0));
     if (paper_->GetFaceCount() == 0)
         return;
     // The printable ring stays at least 5 mm wide and the disc at most 120 mm.
-    const int hole = paper_->GetCutCenter(0).width();
-    const int width = paper_->GetFaceBounds(0).Width();
-    if (width + outer > 1200)
-        outer = 1200 - width;
-    if (hole + inner < 0)
-        inner = -hole;
-    if ((width + outer) - (hole + inner) < 50)
-        outer = hole + inner - width + 50;
+    const int64_t hole = paper_->GetCutCenter(0).width();
+    const int64_t width = paper_->GetFaceBounds(0).Width();
+    int64_t in = inner, out = outer;
+    if (width + out > 1200)
+        out = 1200 - width;
+    if (hole + in < 0)
+        in = -hole;
+    if ((width + out) - (hole + in) < 50)
+        out = hole + in - width + 50;
+    inner = int(std::clamp<int64_t>(in, INT_MIN, INT_MAX));
+    outer = int(std::clamp<int64_t>(out, INT_MIN, INT_MAX));
 }
 
 void TLabelData::SetSizeAdjust(int inner, int outer)
@@ -721,23 +727,9 @@ void TLabelData::LoadFaceObjects(int face, std::vector<std::unique_ptr<TDrawObje
                 position->SetHeight(faceRect.Height());
             }
         }
-        if (hasFace) {
-            if (auto* bounds = Supports<IDOEncloseBounds>(object.get())) {
-                const TRect b = bounds->GetBounds();
-                const int cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2;
-                int dx = 0, dy = 0;
-                if (cx < area.Left + kInsideMargin)
-                    dx = area.Left + kInsideMargin - cx;
-                else if (cx > area.Right - kInsideMargin)
-                    dx = area.Right - kInsideMargin - cx;
-                if (cy < area.Top + kInsideMargin)
-                    dy = area.Top + kInsideMargin - cy;
-                else if (cy > area.Bottom - kInsideMargin)
-                    dy = area.Bottom - kInsideMargin - cy;
-                if (dx != 0 || dy != 0)
-                    bounds->Offset(dx, dy);
-            }
-        }
+        // Nothing loaded may be lost outside the page.
+        if (hasFace)
+            DOPlacement::KeepInside({object.get()}, area);
         list.push_back(std::move(object));
     }
 }
@@ -788,16 +780,15 @@ void TLabelData::deletePreview(int face)
 
 bool TLabelData::makePreview(int face)
 {
-    std::vector<std::unique_ptr<TDrawObject>> objects;
-    LoadFaceObjects(face, objects);
-    const std::unique_ptr<TPaperInfo> paper = EffectivePaper();
-    if (objects.empty() || !paper || face >= paper->GetFaceCount())
+    // The adapted paper has the faces of the document's own.
+    if (!paper_ || face < 0 || face >= paper_->GetFaceCount())
         return false;
-    std::vector<TDrawObject*> drawn;
-    for (const auto& object : objects)
-        drawn.push_back(object.get());
-    // Drawn as the export at screen size draws it.
-    const QImage image = FaceExport::RenderObjects(drawn, *paper, face, FaceExport::ScreenDpi, 100);
+    // Drawn as the export at screen size draws it; a face without objects
+    // gets no preview.
+    int objects = 0;
+    const QImage image = FaceExport::RenderFace(*this, face, FaceExport::ScreenDpi, 100, &objects);
+    if (objects == 0)
+        return false;
     std::unique_ptr<TDocStreamList> previews = previewList(true);
     while (previews->Count() <= face)
         previews->AddNew();
@@ -806,6 +797,40 @@ bool TLabelData::makePreview(int face)
     if (stream->write(bytes) != bytes.size())
         throw EWriteError(StreamMessages::WriteError());
     return true;
+}
+
+bool TLabelData::lacksPreview(const QString& sheetPath)
+{
+    TDocStreamList names(root_.get(), sheetPath + QLatin1Char('\\') + kFaceList);
+    const QString previewPath = sheetPath + QLatin1Char('\\') + kPreviewList;
+    std::unique_ptr<TDocStreamList> previews =
+        root_->StreamExists(previewPath) ? std::make_unique<TDocStreamList>(root_.get(), previewPath) : nullptr;
+    for (int face = 0; face < names.Count(); ++face) {
+        if (hasFaceData(names, face) && !(previews && previews->ElementExists(face)))
+            return true;
+    }
+    return false;
+}
+
+void TLabelData::makeMissingPreviews()
+{
+    std::unique_ptr<TDocStreamList> names = faceList(false);
+    if (!names)
+        return;
+    std::unique_ptr<TDocStreamList> previews = previewList(false);
+    // With one design for every face, face 0 stands for all of them.
+    const int faces = !paper_ ? 0 : SeparatelyDesign ? paper_->GetFaceCount() : std::min(1, paper_->GetFaceCount());
+    for (int face = 0; face < faces; ++face) {
+        if (!hasFaceData(*names, face) || (previews && previews->ElementExists(face)))
+            continue;
+        try {
+            makePreview(face);
+        } catch (const Exception&) {
+            // A face this build cannot read keeps its stored bytes; it only
+            // goes without a preview.
+        }
+        previews = previewList(false);
+    }
 }
 
 void TLabelData::compressFace(TDocStreamList& names, int face)

@@ -166,6 +166,10 @@ private:
     std::unique_ptr<TDocStreamList> previewList(bool create) const;
     void deletePreview(int face);
     bool makePreview(int face);
+    // Whether a face of the sheet at `sheetPath` holds data but no preview.
+    bool lacksPreview(const QString& sheetPath);
+    // Draws the previews the current sheet's faces lack.
+    void makeMissingPreviews();
     void compressFace(TDocStreamList& names, int face);
     bool hasFaceData(TDocStreamList& names, int face) const;
     QByteArray writeDataInfo() const;

@@ -5,45 +5,24 @@
 #include "paper/UPaperInfoV2.h"
 #include "paper/UVelmoraCDPapers.h"
 
-TDefaultPaper ChooseDefaultPaper(const TPapersV2& catalogue)
-{
-    TDefaultPaper choice;
-    if (catalogue.Count() == 0)
-        return choice;
-    int index = catalogue.IndexOfPaper(ReadSetting(Setting::DefaultPaperName));
-    if (index < 0)
-        index = 0;
-    // A disc printer's paper is adapted to the printer when it is printed
-    // (the effective paper); the document keeps the catalogue's own copy.
-    choice.paper = catalogue.Papers(index)->Clone();
-    choice.paper->Landscape = ReadSetting(Setting::DefaultLandScape);
-    choice.separately = dynamic_cast<const TFreePaperInfo*>(choice.paper.get()) ? true
-                                                                               : ReadSetting(Setting::DefaultDesign);
-    const QString name = choice.paper->PaperName;
-    if (auto extra = catalogue.GetExtraInfo(PaperStores::ExtraInfos, name)) {
-        if (auto* ex = dynamic_cast<TExPaperInfo*>(extra.get())) {
-            extra.release();
-            choice.extra.reset(ex);
-        }
-    }
-    if (auto image = catalogue.GetExtraInfo(PaperStores::PaperImages, name)) {
-        if (auto* im = dynamic_cast<TImagePaperInfo*>(image.get())) {
-            image.release();
-            choice.image.reset(im);
-        }
-    }
-    return choice;
-}
-
 std::unique_ptr<TLabelData> CreateDefaultDocument(const TPapersV2& catalogue, const TProductDB* productDB)
 {
     auto document = std::make_unique<TLabelData>(productDB);
-    const TDefaultPaper choice = ChooseDefaultPaper(catalogue);
-    if (choice.paper) {
-        document->ChangePaper(*choice.paper);
-        document->SeparatelyDesign = choice.separately;
-        document->SetImagePaperInfo(choice.image.get());
-        document->SetExPaperInfo(choice.extra.get());
+    if (catalogue.Count() > 0) {
+        int index = catalogue.IndexOfPaper(ReadSetting(Setting::DefaultPaperName));
+        if (index < 0)
+            index = 0;
+        // A disc printer's paper is adapted to the printer when it is printed
+        // (the effective paper); the document keeps the catalogue's own copy.
+        const std::unique_ptr<TPaperInfo> paper = catalogue.Papers(index)->Clone();
+        paper->Landscape = ReadSetting(Setting::DefaultLandScape);
+        document->ChangePaper(*paper);
+        document->SeparatelyDesign =
+            dynamic_cast<const TFreePaperInfo*>(paper.get()) ? true : ReadSetting(Setting::DefaultDesign);
+        const auto image = catalogue.GetExtraInfo(PaperStores::PaperImages, paper->PaperName);
+        document->SetImagePaperInfo(dynamic_cast<const TImagePaperInfo*>(image.get()));
+        const auto extra = catalogue.GetExtraInfo(PaperStores::ExtraInfos, paper->PaperName);
+        document->SetExPaperInfo(dynamic_cast<const TExPaperInfo*>(extra.get()));
     }
     document->SetModified(false);
     return document;

@@ -19,7 +19,6 @@ public:
 
     // True when this process now holds the lock (or already did).
     bool Acquire();
-    bool Held() const { return held_; }
     void Release();
 
     const QString& LockFileName() const { return fileName_; }

@@ -10,10 +10,12 @@ namespace WindowPlacement {
 
 void Save(const QString& componentName, const QRect& normalBounds)
 {
-    WriteSettingInteger(componentName + QStringLiteral("Left"), normalBounds.left());
-    WriteSettingInteger(componentName + QStringLiteral("Top"), normalBounds.top());
-    WriteSettingInteger(componentName + QStringLiteral("Width"), normalBounds.width());
-    WriteSettingInteger(componentName + QStringLiteral("Height"), normalBounds.height());
+    TRegistryKey key(SettingsKeyPath());
+    key.WriteInteger(componentName + QStringLiteral("Left"), normalBounds.left());
+    key.WriteInteger(componentName + QStringLiteral("Top"), normalBounds.top());
+    key.WriteInteger(componentName + QStringLiteral("Width"), normalBounds.width());
+    key.WriteInteger(componentName + QStringLiteral("Height"), normalBounds.height());
+    key.Commit();
 }
 
 QRect Restore(const QString& componentName, QSize defaultSize, QSize screenSize)
@@ -43,6 +45,7 @@ void TEnvIniIO::SaveBounds(const QRect& bounds)
     key.WriteInteger(QStringLiteral("FormTop"), bounds.top());
     key.WriteInteger(QStringLiteral("FormRight"), bounds.left() + bounds.width());
     key.WriteInteger(QStringLiteral("FormBottom"), bounds.top() + bounds.height());
+    key.Commit();
 }
 
 std::optional<QRect> TEnvIniIO::RestoreBounds(QSize screenSize) const

@@ -1,30 +1,5 @@
 #include "editor/UCanvas.h"
 
-TClipSaver::TClipSaver(QPainter* painter)
-    : painter_(painter), hadClip_(painter->hasClipping()), transform_(painter->worldTransform())
-{
-    if (hadClip_)
-        clip_ = painter->clipPath();
-}
-
-TClipSaver::~TClipSaver()
-{
-    const QTransform current = painter_->worldTransform();
-    painter_->setWorldTransform(transform_);
-    if (hadClip_)
-        painter_->setClipPath(clip_);
-    else
-        painter_->setClipping(false);
-    painter_->setWorldTransform(current);
-}
-
-void TCoordMap::ApplyTo(QPainter* painter, QPointF deviceOrigin) const
-{
-    QTransform t(transform.m11(), transform.m12(), transform.m21(), transform.m22(), deviceOrigin.x(),
-                 deviceOrigin.y());
-    painter->setWorldTransform(t);
-}
-
 TMemoryCanvas::TMemoryCanvas(QSize pixels, int dpi, TRenderTarget target, QImage::Format format)
     : image_(pixels, format)
 {

@@ -38,33 +38,6 @@ private:
     QPainter* painter_;
 };
 
-// Saves only the clip (or that there is none) and restores it.
-class TClipSaver {
-public:
-    explicit TClipSaver(QPainter* painter);
-    ~TClipSaver();
-    TClipSaver(const TClipSaver&) = delete;
-    TClipSaver& operator=(const TClipSaver&) = delete;
-
-private:
-    QPainter* painter_;
-    bool hadClip_;
-    QPainterPath clip_;
-    QTransform transform_;
-};
-
-// The mapping of a painter: read from one, put on another with a new
-// origin, or reset to plain pixels.
-struct TCoordMap {
-    QTransform transform;
-
-    static TCoordMap From(const QPainter* painter) { return {painter->worldTransform()}; }
-    void ApplyTo(QPainter* painter) const { painter->setWorldTransform(transform); }
-    // The same scale with the logical origin at the given device point.
-    void ApplyTo(QPainter* painter, QPointF deviceOrigin) const;
-    static void Reset(QPainter* painter) { painter->setWorldTransform(QTransform()); }
-};
-
 // An image with a painter and an explicit resolution: previews, exports,
 // print bands and the off-screen bitmaps objects blend through.
 class TMemoryCanvas {

@@ -18,7 +18,6 @@ public:
     void EndUpdate();
     void Changed();
 
-    bool Updating() const { return updateCount_ > 0; }
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
 private:

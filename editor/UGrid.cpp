@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 VELMORA_PROPERTIES(TGrid, TPersistent)
@@ -41,10 +43,33 @@ void TGrid::Draw(TRenderContext& context, const TRect& page) const
     const double pitch = painter->worldTransform().m11() * size_;
     if (pitch < 2.0)
         return;
+    // Only the part of the page that can show: a page in label units holds
+    // far more lattice points than one window or band needs.
+    QRectF area;
+    if (painter->hasClipping()) {
+        area = painter->clipBoundingRect();
+    } else if (painter->device()) {
+        bool invertible = false;
+        const QTransform toLogical = painter->combinedTransform().inverted(&invertible);
+        if (!invertible)
+            return;
+        area = toLogical.mapRect(QRectF(0, 0, painter->device()->width(), painter->device()->height()));
+    }
+    const int64_t step = size_;
+    // The first lattice point at or after `from`, counted from the page's edge.
+    auto firstFrom = [step](int64_t edge, double from) {
+        const int64_t k = std::max<int64_t>(0, Rounding::FloorDiv(int64_t(std::floor(from)) - edge + step - 1, step));
+        return edge + k * step;
+    };
+    auto clamp = [](double v) { return std::clamp(v, -4e9, 4e9); };
+    const int64_t x0 = firstFrom(page.Left, clamp(area.left()));
+    const int64_t y0 = firstFrom(page.Top, clamp(area.top()));
+    const int64_t xEnd = std::min<int64_t>(page.Right, int64_t(std::ceil(clamp(area.right()))) + 1);
+    const int64_t yEnd = std::min<int64_t>(page.Bottom, int64_t(std::ceil(clamp(area.bottom()))) + 1);
     if (LineShape) {
-        for (int64_t x = page.Left; x < page.Right; x += size_)
+        for (int64_t x = x0; x < xEnd; x += step)
             painter->drawLine(QPointF(x, page.Top), QPointF(x, page.Bottom));
-        for (int64_t y = page.Top; y < page.Bottom; y += size_)
+        for (int64_t y = y0; y < yEnd; y += step)
             painter->drawLine(QPointF(page.Left, y), QPointF(page.Right, y));
         return;
     }
@@ -53,8 +78,8 @@ void TGrid::Draw(TRenderContext& context, const TRect& page) const
     const QColor color = painter->pen().color();
     painter->save();
     painter->resetTransform();
-    for (int64_t y = page.Top; y < page.Bottom; y += size_) {
-        for (int64_t x = page.Left; x < page.Right; x += size_) {
+    for (int64_t y = y0; y < yEnd; y += step) {
+        for (int64_t x = x0; x < xEnd; x += step) {
             const QPointF d = t.map(QPointF(x, y));
             painter->fillRect(QRectF(std::floor(d.x()), std::floor(d.y()), 1, 1), color);
         }

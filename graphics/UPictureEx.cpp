@@ -406,7 +406,6 @@ void TPictureEx::ReadData(const QByteArray& data)
 
 void TPictureEx::Changed()
 {
-    changed_ = true;
     if (inChange_)
         return;
     inChange_ = true;
@@ -414,19 +413,5 @@ void TPictureEx::Changed()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{inChange_};
-    const auto handlers = handlers_;
-    for (const auto& [id, handler] : handlers)
-        handler();
     notify_.Changed();
-}
-
-int TPictureEx::AddChangeHandler(std::function<void()> handler)
-{
-    handlers_.emplace_back(nextHandler_, std::move(handler));
-    return nextHandler_++;
-}
-
-void TPictureEx::RemoveChangeHandler(int id)
-{
-    std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
 }

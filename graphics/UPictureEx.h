@@ -174,15 +174,9 @@ public:
     bool FromResource() const { return fromResource_; }
     void SetFromResource(bool value) { fromResource_ = value; }
 
-    // Set by every change; cleared by whoever consumes it.
-    bool IsChanged() const { return changed_; }
-    void ResetChanged() { changed_ = false; }
-    // Announces a change: sets the flag, calls every change handler, then
-    // the broadcaster's Changed; a change announced while that runs is not
-    // announced again.
+    // Announces a change through the broadcaster; a change a listener makes
+    // while being told is not announced again.
     void Changed();
-    int AddChangeHandler(std::function<void()> handler);
-    void RemoveChangeHandler(int id);
     // The broadcaster that tells listeners about changes (GUID_Modified with
     // this picture as sender).
     TChangeNotify& Notify() { return notify_; }
@@ -192,9 +186,6 @@ private:
     QString storageID_;
     std::unique_ptr<TGraphic> graphic_;
     bool fromResource_ = false;
-    bool changed_ = false;
     bool inChange_ = false;
-    int nextHandler_ = 1;
-    std::vector<std::pair<int, std::function<void()>>> handlers_;
     TChangeNotify notify_{this};
 };

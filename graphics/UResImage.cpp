@@ -129,32 +129,43 @@ QImage ReadIconResource(const QByteArray& data)
     qToLittleEndian<qint32>(height, colour.data() + 8);
     const QImage bits = UDIB::ReadPackedDIB(colour);
     QImage icon = bits.convertToFormat(QImage::Format_ARGB32);
-    // The fourth bytes of 32-bit colour bits are the alpha when any is set.
+
+    // Where the colour bits and the AND mask lie: after the header and the
+    // colour table (32-bit bits may carry one too) or, for bit fields after
+    // a 40-byte header, the masks in its place.
+    const quint32 compression = qFromLittleEndian<quint32>(d + 16);
+    const quint32 used = qFromLittleEndian<quint32>(d + 32);
+    const qint64 colours = bpp <= 8 ? (used != 0 ? used : (1u << bpp)) : used;
+    const qint64 masks = headerSize < 52 ? (compression == 3 ? 12 : compression == 6 ? 16 : 0) : 0;
+    const qint64 xorAt = headerSize + (masks > 0 ? masks : colours * 4);
+    const qint64 xorStride = ((qint64(width) * bpp + 31) / 32) * 4;
+    const qint64 andStride = ((qint64(width) + 31) / 32) * 4;
+    const qint64 andAt = xorAt + xorStride * height;
+
+    // The fourth bytes of plain 32-bit colour bits are the alpha when any is
+    // set. They are read from the stored bits: the decoded picture has no
+    // alpha channel and reports every pixel opaque.
     bool ownAlpha = false;
-    if (bpp == 32) {
+    if (bpp == 32 && compression == 0 && andAt <= data.size()) {
+        auto alphaAt = [&](int x, int y) { return d[xorAt + xorStride * (height - 1 - y) + 4 * x + 3]; };
         for (int y = 0; y < height && !ownAlpha; ++y)
             for (int x = 0; x < width && !ownAlpha; ++x)
-                ownAlpha = bits.constScanLine(y)[4 * x + 3] != 0;
+                ownAlpha = alphaAt(x, y) != 0;
         for (int y = 0; ownAlpha && y < height; ++y) {
-            const uchar* s = bits.constScanLine(y);
             QRgb* out = reinterpret_cast<QRgb*>(icon.scanLine(y));
             for (int x = 0; x < width; ++x)
-                out[x] = (out[x] & 0xFFFFFF) | (QRgb(s[4 * x + 3]) << 24);
+                out[x] = (out[x] & 0xFFFFFF) | (QRgb(alphaAt(x, y)) << 24);
         }
+    } else if (bits.hasAlphaChannel()) {
+        // Bit fields with an alpha mask: the decoder has applied it.
+        ownAlpha = true;
     }
-    if (!ownAlpha) {
-        const quint32 used = qFromLittleEndian<quint32>(d + 32);
-        const qint64 colours = bpp <= 8 ? (used != 0 ? used : (1u << bpp)) : 0;
-        const qint64 xorStride = ((qint64(width) * bpp + 31) / 32) * 4;
-        const qint64 andStride = ((qint64(width) + 31) / 32) * 4;
-        const qint64 andAt = headerSize + colours * 4 + xorStride * height;
-        if (andAt + andStride * height <= data.size()) {
-            for (int y = 0; y < height; ++y) {
-                const uchar* mask = d + andAt + andStride * (height - 1 - y);
-                for (int x = 0; x < width; ++x)
-                    if (mask[x >> 3] & (0x80 >> (x & 7)))
-                        icon.setPixel(x, y, 0);
-            }
+    if (!ownAlpha && andAt + andStride * height <= data.size()) {
+        for (int y = 0; y < height; ++y) {
+            const uchar* mask = d + andAt + andStride * (height - 1 - y);
+            for (int x = 0; x < width; ++x)
+                if (mask[x >> 3] & (0x80 >> (x & 7)))
+                    icon.setPixel(x, y, 0);
         }
     }
     return icon;

@@ -1,7 +1,6 @@
 #include "objects/UDOReader.h"
 
 #include "core/ComponentStream.h"
-#include "core/Format.h"
 #include "objects/UDODesigner.h"
 #include "objects/UDrawObject.h"
 
@@ -10,13 +9,19 @@
 namespace DOReader {
 namespace {
 
-// Children: a registered class, constructed through the designers.
-std::unique_ptr<TComponent> createChild(const QString& className)
+// Every component, the root as well as its children: first through the
+// designers by its stored name (older kinds become today's classes), else
+// the registered class of that name, through the designers again when the
+// registry knows it by another name.
+std::unique_ptr<TComponent> createComponent(const QString& className)
 {
+    TDODesignerList& designers = TDODesignerList::Instance();
+    if (auto created = designers.CreateByClassName(className))
+        return created;
     const TClassInfo* info = FindClass(className.toLatin1());
     if (!info)
         return nullptr;
-    if (auto created = TDODesignerList::Instance().CreateByClassName(info->name))
+    if (auto created = designers.CreateByClassName(info->name))
         return created;
     if (!info->create)
         return nullptr;
@@ -28,67 +33,24 @@ std::unique_ptr<TComponent> createChild(const QString& className)
     return nullptr;
 }
 
-// The root: first through the designers by its stored name, else the
-// registered class of that name.
-std::unique_ptr<TComponent> createRoot(const QString& className)
+TStreamOptions readOptions()
 {
     EnsureCreatorRegistered();
-    if (auto created = TDODesignerList::Instance().CreateByClassName(className))
-        return created;
-    if (auto created = createChild(className))
-        return created;
-    throw EClassNotFound(Format(StreamMessages::ClassNotFound(), {className}));
+    TStreamOptions options;
+    options.createComponent = createComponent;
+    return options;
 }
 
 }  // namespace
 
-QString RootClassName(QByteArrayView data)
-{
-    auto fail = [] { throw EReadError(StreamMessages::InvalidFormat()); };
-    if (data.size() < 5 || data.first(4) != QByteArrayView("TPF0"))
-        fail();
-    qsizetype pos = 4;
-    const uint8_t prefix = uint8_t(data[pos]);
-    if ((prefix & 0xF0) == 0xF0) {
-        ++pos;
-        if (prefix & 0x02) {  // the child position follows
-            if (pos >= data.size())
-                fail();
-            const uint8_t type = uint8_t(data[pos++]);
-            const qsizetype width = type == 2 ? 1 : type == 3 ? 2 : type == 4 ? 4 : -1;
-            if (width < 0)
-                fail();
-            pos += width;
-        }
-    }
-    if (pos >= data.size())
-        fail();
-    const qsizetype length = uint8_t(data[pos++]);
-    if (length > data.size() - pos)
-        fail();
-    return QString::fromLatin1(data.sliced(pos, length));
-}
-
 std::unique_ptr<TComponent> ReadObject(QByteArrayView data, TComponent* root, qsizetype* consumed)
 {
-    EnsureCreatorRegistered();
-    TStreamOptions options;
-    options.createComponent = createChild;
-    if (root)
-        return ReadComponentData(data, root, options, consumed);
-    std::unique_ptr<TComponent> created = createRoot(RootClassName(data));
-    ReadComponentData(data, created.get(), options, consumed);
-    return created;
+    return ReadComponentData(data, root, readOptions(), consumed);
 }
 
 std::unique_ptr<TComponent> ReadObjectRes(QByteArrayView data, TComponent* root, qsizetype* consumed)
 {
-    const qsizetype header = ReadComponentResHeader(data);
-    qsizetype used = 0;
-    auto result = ReadObject(data.sliced(header), root, &used);
-    if (consumed)
-        *consumed = header + used;
-    return result;
+    return ReadComponentRes(data, root, readOptions(), consumed);
 }
 
 }  // namespace DOReader

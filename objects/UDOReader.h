@@ -24,9 +24,6 @@ std::unique_ptr<TComponent> ReadObject(QByteArrayView data, TComponent* root = n
 // The same after the resource header the resource writer puts first.
 std::unique_ptr<TComponent> ReadObjectRes(QByteArrayView data, TComponent* root = nullptr, qsizetype* consumed = nullptr);
 
-// The stored class name of a stream's root record.
-QString RootClassName(QByteArrayView data);
-
 }  // namespace DOReader
 
 // A list of objects as copied to the clipboard or between documents: a 32-bit

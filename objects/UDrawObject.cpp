@@ -94,18 +94,6 @@ void TDrawObject::DrawMask(TRenderContext& maskContext)
     maskContext.painter->fillRect(QRect(-16384, -16384, 32767, 32767), QColor(255, 255, 255));
 }
 
-QImage TDrawObject::CreateImage(double pixelsPerUnit)
-{
-    const TRect b = GetBounds();
-    const QSize size(std::max(1, int(std::ceil(b.Width() * pixelsPerUnit))),
-                     std::max(1, int(std::ceil(b.Height() * pixelsPerUnit))));
-    TMemoryCanvas canvas(size, Rounding::RoundHalfAway(pixelsPerUnit * 254), TRenderTarget::Bitmap);
-    canvas.Painter()->setWorldTransform(
-        QTransform(pixelsPerUnit, 0, 0, pixelsPerUnit, -b.Left * pixelsPerUnit, -b.Top * pixelsPerUnit));
-    Paint(canvas.Context());
-    return canvas.Finish();
-}
-
 void TDrawObject::PaintContents(TRenderContext& context)
 {
     if (!IsBlendNeeded()) {

@@ -29,14 +29,6 @@ public:
     virtual bool GhostsBusy() const = 0;
 };
 
-// Handle indexes for BeginGhost: create by dragging, move, the eight resize
-// handles, rotate.
-namespace GhostHandle {
-constexpr int Create = -2;
-constexpr int Move = -1;
-constexpr int Rotate = 8;
-}  // namespace GhostHandle
-
 // Z-order bands: the drawing order within a face is split by LayerGroup.
 namespace LayerGroupBand {
 constexpr int Background = -100;
@@ -94,9 +86,6 @@ public:
     // The object's coverage into an 8-bit mask whose painter has the
     // object's mapping: 255 where it paints. The base covers everything.
     virtual void DrawMask(TRenderContext& maskContext);
-    // The object rendered into a new 24-bit image covering its bounds, at
-    // the resolution and zoom of the given scale (device pixels per unit).
-    virtual QImage CreateImage(double pixelsPerUnit);
     // A notification from an owned sub-object.
     virtual void Notify(const void* sender, const QUuid& id);
     virtual bool HitTest(QPoint p) const = 0;

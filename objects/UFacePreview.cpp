@@ -1,5 +1,6 @@
 #include "objects/UFacePreview.h"
 
+#include "core/UFaceExport.h"
 #include "editor/UScaler.h"
 #include "graphics/UResample.h"
 #include "objects/UDrawObject.h"
@@ -12,10 +13,8 @@ namespace FacePreview {
 QImage Render(const std::vector<TDrawObject*>& objects, QSize faceSize, const QPainterPath& outline, int dpi,
               int scale, QColor background)
 {
-    TScaler scaler(254, scale);
-    const TRect pixels = scaler.LogRectToDev(dpi, TRect(0, 0, faceSize.width(), faceSize.height()));
-    TMemoryCanvas canvas(QSize(std::max(1, pixels.Width()), std::max(1, pixels.Height())), dpi,
-                         TRenderTarget::Bitmap);
+    const TScaler scaler(254, scale);
+    TMemoryCanvas canvas(FaceExport::PixelSize(faceSize, dpi, scale), dpi, TRenderTarget::Bitmap);
     canvas.Image().fill(background);
     QPainter* p = canvas.Painter();
     p->setRenderHint(QPainter::Antialiasing);

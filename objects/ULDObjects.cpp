@@ -43,22 +43,17 @@ QByteArray Write(const std::vector<TDrawObject*>& objects)
     return WriteComponentRes(QStringLiteral("LABELDATA"), root);
 }
 
-std::vector<std::unique_ptr<TDrawObject>> Read(QByteArrayView bytes)
+std::vector<std::unique_ptr<TDrawObject>> Read(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return {};
     RegisterClass(TLDObjects::StaticClass());
-    QByteArray inflated;
-    if (UZLIB::IsCompressed(bytes.toByteArray())) {
-        inflated = UZLIB::DecompressBytes(bytes.toByteArray());
-        bytes = inflated;
-    }
-    const qsizetype header = ReadComponentResHeader(bytes);
-    if (DOReader::RootClassName(bytes.sliced(header)) != QLatin1String("TLDObjects"))
+    const QByteArray stream = UZLIB::IsCompressed(bytes) ? UZLIB::DecompressBytes(bytes) : bytes;
+    const std::unique_ptr<TComponent> root = DOReader::ReadObjectRes(stream);
+    auto* objects = dynamic_cast<TLDObjects*>(root.get());
+    if (!objects)
         throw EInvalidCast();
-    TLDObjects root;
-    DOReader::ReadObjectRes(bytes, &root);
-    return root.TakeObjects();
+    return objects->TakeObjects();
 }
 
 }  // namespace FaceStream

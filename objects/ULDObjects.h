@@ -36,6 +36,6 @@ QByteArray Write(const std::vector<TDrawObject*>& objects);
 // Reads a face stream, compressed or not; an empty stream holds no objects.
 // The root must be a TLDObjects (another class raises EInvalidCast);
 // damage fails with the reader's messages, and nothing partly read is kept.
-std::vector<std::unique_ptr<TDrawObject>> Read(QByteArrayView bytes);
+std::vector<std::unique_ptr<TDrawObject>> Read(const QByteArray& bytes);
 
 }  // namespace FaceStream

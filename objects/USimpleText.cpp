@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -26,13 +27,6 @@ std::u32string toChars(const QString& s)
 int32_t clampToInt(int64_t v)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
-}
-
-// The centre of a rectangle (division truncating toward zero), summed wide.
-QPoint centreOf(const TRect& r)
-{
-    return QPoint(static_cast<int32_t>((int64_t(r.Left) + r.Right) / 2),
-                  static_cast<int32_t>((int64_t(r.Top) + r.Bottom) / 2));
 }
 
 }  // namespace
@@ -230,28 +224,7 @@ QString TSimpleText::Placeholder()
 void TSimpleText::changed()
 {
     outline_.valid = false;
-    if (updateCount_ > 0) {
-        ++pendingChanges_;
-        return;
-    }
-    if (OnChange)
-        OnChange();
-}
-
-void TSimpleText::BeginUpdate()
-{
-    ++updateCount_;
-}
-
-void TSimpleText::EndUpdate()
-{
-    if (updateCount_ == 0)
-        return;
-    if (--updateCount_ == 0 && pendingChanges_ > 0) {
-        pendingChanges_ = 0;
-        if (OnChange)
-            OnChange();
-    }
+    notify_.Changed();
 }
 
 void TSimpleText::dropLayouts()
@@ -337,7 +310,11 @@ const LabelFont& TSimpleText::CanvasFont() const
     if (!canvasFont_) {
         // Underline and strike-out are drawn by the layout itself, never by
         // the font.
-        canvasFont_ = std::make_unique<LabelFont>(font_.Name(), -font_.Height(),
+        // A stored height may be any 32-bit value; the lowest has no
+        // negative, and the font clamps the size anyway.
+        const int height = font_.Height();
+        const int32_t emHeight = height == std::numeric_limits<int>::min() ? std::numeric_limits<int32_t>::max() : -height;
+        canvasFont_ = std::make_unique<LabelFont>(font_.Name(), emHeight,
                                                   font_.HasStyle(TPointBasedFont::fsBold),
                                                   font_.HasStyle(TPointBasedFont::fsItalic));
     }
@@ -512,7 +489,7 @@ void TSimpleText::placeChars(TTextPlacement& out, const TCharLayout& line, doubl
 
 void TSimpleText::placeRotated(TTextPlacement& out, const TRect& rect, bool withLines)
 {
-    const TRotator rotator(angle_, centreOf(rect));
+    const TRotator rotator(angle_, rect.Center());
     const double direction = vertical_ ? angle_ + 90.0 : double(angle_);
     int64_t cursor = vertical_ ? rect.Right : rect.Top;
     for (const TCharLayout& cached : layouts_) {
@@ -520,7 +497,7 @@ void TSimpleText::placeRotated(TTextPlacement& out, const TRect& rect, bool with
         const TRect box = lineBox(rect, cursor, cached, vertical_);
         const int64_t step = int64_t(cached.height) + lineSpacing_;
         cursor += vertical_ ? -step : step;
-        placeChars(out, line, direction, rotator.Rotated(centreOf(box)));
+        placeChars(out, line, direction, rotator.Rotated(box.Center()));
         if (withLines && !line.chars.empty())
             addLinePolygons(out, box, &rotator);
     }
@@ -528,7 +505,7 @@ void TSimpleText::placeRotated(TTextPlacement& out, const TRect& rect, bool with
 
 void TSimpleText::placeArc(TTextPlacement& out, const TRect& rect)
 {
-    const QPoint centre = centreOf(rect);
+    const QPoint centre = rect.Center();
     const TRotator rotator(angle_, centre);
     QPoint p1, p2;
     if (!vertical_) {

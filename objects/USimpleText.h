@@ -2,6 +2,7 @@
 
 #include "core/Geometry.h"
 #include "core/PersistentTypes.h"
+#include "editor/UChangeNotify.h"
 #include "graphics/font/LabelFont.h"
 #include "objects/UStroke.h"
 
@@ -136,8 +137,8 @@ public:
 
     // Fired once after a completed change (outermost update bracket).
     std::function<void()> OnChange;
-    void BeginUpdate();
-    void EndUpdate();
+    void BeginUpdate() { notify_.BeginUpdate(); }
+    void EndUpdate() { notify_.EndUpdate(); }
     void Assign(const TSimpleText& other);
 
     // The lines after the character conversions.
@@ -191,8 +192,10 @@ private:
     int32_t feedAngle_ = 0;
     QColor textColor_ = Qt::black;
 
-    int updateCount_ = 0;
-    int pendingChanges_ = 0;
+    TChangeNotify notify_{this, [this] {
+        if (OnChange)
+            OnChange();
+    }};
     mutable bool linesValid_ = false;
     mutable QStringList displayLines_;
     QList<TCharLayout> layouts_;

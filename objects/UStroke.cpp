@@ -166,8 +166,9 @@ void TStroke::FromRect(const TRect& r)
 void TStroke::Ellipse(const TRect& r)
 {
     Clear();
-    const int cx = (r.Left + r.Right) / 2;
-    const int cy = (r.Top + r.Bottom) / 2;
+    const QPoint centre = r.Center();
+    const int cx = centre.x();
+    const int cy = centre.y();
     const int ox = Rounding::RoundHalfAway(r.Width() * kBezierCircle / 2);
     const int oy = Rounding::RoundHalfAway(r.Height() * kBezierCircle / 2);
     const uint8_t b = PointType::BezierTo;

@@ -15,14 +15,7 @@ const QString kResourceName = QStringLiteral("ProductInfo");
 
 QByteArray freshGuid()
 {
-    // The platform's GUID layout: the first three fields little-endian, the
-    // last eight bytes as they come.
-    QByteArray b = QUuid::createUuid().toRfc4122();
-    std::swap(b[0], b[3]);
-    std::swap(b[1], b[2]);
-    std::swap(b[4], b[5]);
-    std::swap(b[6], b[7]);
-    return b;
+    return GuidBytes(QUuid::createUuid());
 }
 
 std::unique_ptr<TProductInfo> readProduct(const QByteArray& data)
@@ -41,6 +34,16 @@ QByteArray writeProduct(const TProductInfo& info)
 }
 
 }  // namespace
+
+QByteArray GuidBytes(const QUuid& uuid)
+{
+    QByteArray b = uuid.toRfc4122();
+    std::swap(b[0], b[3]);
+    std::swap(b[1], b[2]);
+    std::swap(b[4], b[5]);
+    std::swap(b[6], b[7]);
+    return b;
+}
 
 // ---------------------------------------------------------------- items
 

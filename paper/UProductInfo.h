@@ -15,10 +15,15 @@
 #include <memory>
 #include <vector>
 
+class QUuid;
 class TTemporaryStorage;
 class TDocStreamList;
 
 VELMORA_DECLARE_EXCEPTION(EProductInfo, Exception);
+
+// The 16 stored bytes of a GUID in the platform's layout: the first three
+// fields little-endian, the last eight bytes as they come.
+QByteArray GuidBytes(const QUuid& uuid);
 
 class TProductItem : public TCollectionItem {
     VELMORA_PERSISTENT(TProductItem)

@@ -24,12 +24,7 @@ QByteArray guidBytes(const QString& text)
     const QUuid uuid(text);
     if (uuid.isNull())
         fail(QStringLiteral("not a GUID: \"%1\"").arg(text));
-    QByteArray b = uuid.toRfc4122();
-    std::swap(b[0], b[3]);
-    std::swap(b[1], b[2]);
-    std::swap(b[4], b[5]);
-    std::swap(b[6], b[7]);
-    return b;
+    return GuidBytes(uuid);
 }
 
 // One record: a fresh record of the kind, its identity and its values.

@@ -175,6 +175,10 @@ public:
     QString fileName;
     std::unique_ptr<AtomicFile> aside;
     int targetLock = -1;  // keeps other writers off the file being replaced
+    // Set when the replacement could not take the target's place: the bytes
+    // now live in a file nobody will see, so every later commit or flush
+    // must fail instead of writing there and reporting success.
+    bool replaceFailed = false;
 
     // Geometry.
     uint32_t sectorShift = 9;
@@ -282,7 +286,7 @@ void checkAlive(const Node* n)
 
 FileImpl::~FileImpl()
 {
-    if (writable && !temporary && !aside) {
+    if (writable && !temporary && !aside && !replaceFailed) {
         try {
             flush();
         } catch (const EOleSysError&) {
@@ -1078,6 +1082,8 @@ void FileImpl::serializeEntry(const Node* n, unsigned char* e) const
         put64(e + 100, 0);
         put64(e + 108, n->modificationTime);
     }
+    if (n->type == ElementType::Storage)
+        return;  // a storage owns no sectors: its start and size stay zero
     put32(e + 116, n->chain.empty() || (n->type == ElementType::Stream && n->size == 0) ? EndOfChain : n->chain.front());
     if (majorVersion == 3)
         put32(e + 120, uint32_t(n->size));
@@ -1180,14 +1186,6 @@ bool Storage::isAlive() const
         return false;
     std::lock_guard lock(file_->mutex);
     return !node_->deleted;
-}
-
-bool Storage::isChildOf(const Storage& parent, const QString& name) const
-{
-    if (!node_ || !parent.node_ || file_ != parent.file_)
-        return false;
-    std::lock_guard lock(file_->mutex);
-    return !node_->deleted && node_->parent == parent.node_.get() && CompoundFile::CompareNames(node_->name, name) == 0;
 }
 
 ElementStat Storage::stat() const
@@ -1413,17 +1411,6 @@ void Storage::copyTo(const Storage& destination) const
     }
 }
 
-void Storage::setClass(const QByteArray& clsid) const
-{
-    std::lock_guard lock(file_->mutex);
-    checkAlive(node_.get());
-    file_->requireWritable(writable_);
-    if (clsid.size() != 16)
-        fail(StgResult::InvalidParameter);
-    node_->clsid = clsid;
-    file_->touch(node_.get());
-}
-
 void Storage::setElementTimes(const QString& name, FileTime creation, FileTime modification) const
 {
     std::lock_guard lock(file_->mutex);
@@ -1448,6 +1435,8 @@ uint64_t Storage::changeCount() const
 void Storage::flush() const
 {
     std::lock_guard lock(file_->mutex);
+    if (file_->replaceFailed)
+        fail(StgResult::WriteFault, file_->fileName);
     file_->flush();
 }
 
@@ -1633,16 +1622,17 @@ Storage CompoundFile::CreateTemporaryCopy(const Storage& source, const QString& 
                 fail(StgResult::ReadFault, from->fileName);
             off_t in = 0;
             bool kernelCopy = true;
+            std::vector<char> buffer;  // only where the kernel cannot copy
             while (in < st.st_size) {
                 ssize_t n = -1;
                 if (kernelCopy) {
                     n = ::copy_file_range(from->fd, &in, file->fd, nullptr, size_t(st.st_size - in), 0);
                     if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
                         kernelCopy = false;
+                        buffer.resize(1 << 20);
                         continue;
                     }
                 } else {
-                    std::vector<char> buffer(1 << 20);
                     n = ::pread(from->fd, buffer.data(), buffer.size(), in);
                     if (n > 0)
                         file->writeRaw(uint64_t(in), buffer.data(), uint64_t(n));
@@ -1670,16 +1660,20 @@ void CompoundFile::Commit(const Storage& root)
     std::lock_guard lock(file->mutex);
     if (!file->writable)
         return;
+    if (file->replaceFailed)
+        fail(StgResult::WriteFault, file->fileName);
     file->flush();
     if (file->temporary)
         return;
-    if (::fsync(file->fd) != 0)
+    // A replacement is flushed to disk by its own commit, before the rename.
+    if (!file->aside && ::fsync(file->fd) != 0)
         fail(StgResult::WriteFault, file->fileName);
     if (file->aside) {
         try {
             file->aside->Commit();
         } catch (const EAtomicFile&) {
             file->aside.reset();
+            file->replaceFailed = true;
             fail(StgResult::WriteFault, file->fileName);
         }
         file->aside.reset();

@@ -57,14 +57,11 @@ public:
     Storage() = default;
 
     bool isNull() const { return !node_; }
-    bool canWrite() const { return writable_; }
     // Two handles are equal when they refer to the same storage.
     bool operator==(const Storage& other) const { return node_ == other.node_; }
 
     // False once the storage has been destroyed.
     bool isAlive() const;
-    // True when this storage is the child called `name` of `parent`.
-    bool isChildOf(const Storage& parent, const QString& name) const;
 
     ElementStat stat() const;
     // The children in the order of the file's directory: shorter names first,
@@ -87,7 +84,6 @@ public:
     // another file); elements of the same name there are replaced.
     void copyTo(const Storage& destination) const;
 
-    void setClass(const QByteArray& clsid) const;
     void setElementTimes(const QString& name, FileTime creation, FileTime modification) const;
 
     // Increases with every change to the file; never repeats for one file.
@@ -112,7 +108,6 @@ public:
     Stream() = default;
 
     bool isNull() const { return !node_; }
-    bool canWrite() const { return writable_; }
     bool operator==(const Stream& other) const { return node_ == other.node_; }
 
     ElementStat stat() const;

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>

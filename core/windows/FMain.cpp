@@ -308,11 +308,6 @@ void TFaceView::Reload()
 
 // ---------------------------------------------------------------- main window
 
-bool TfrmMain::AdvancedPaperSelection()
-{
-    return gAdvancedPaper;
-}
-
 TfrmMain::TfrmMain(TdataMain& data, QWidget* parent) : QMainWindow(parent), data_(data)
 {
     setObjectName(QStringLiteral("frmMain"));

@@ -119,9 +119,6 @@ public:
     QAction* actLayout = nullptr;
     QAction* actPaperInfoToPrinter = nullptr;
 
-    // The process-wide extended paper selection flag.
-    static bool AdvancedPaperSelection();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

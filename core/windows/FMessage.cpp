@@ -20,13 +20,6 @@ QString kindCaption(TMsgButton kind)
     return {};
 }
 
-int cancelResult(const TMessageRequest& request)
-{
-    if (request.cancelIndex >= 0 && request.cancelIndex < request.buttons.size())
-        return ModalResultOf(request.buttons[request.cancelIndex]);
-    return mrCancel;
-}
-
 }  // namespace
 
 QString TfrmMessage::ButtonCaption(const TMessageRequest& request, int index)
@@ -45,7 +38,7 @@ TfrmMessage::TfrmMessage(const TMessageRequest& request, QWidget* parent) : QDia
     setObjectName(QStringLiteral("frmMessage"));
     setWindowTitle(QApplication::applicationDisplayName());
     setModal(true);
-    result_ = cancelResult(request_);
+    result_ = CancelResult(request_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
@@ -91,7 +84,7 @@ TfrmMessage::TfrmMessage(const TMessageRequest& request, QWidget* parent) : QDia
 
 void TfrmMessage::reject()
 {
-    result_ = cancelResult(request_);
+    result_ = CancelResult(request_);
     done(result_);
 }
 

@@ -30,9 +30,7 @@ int ShowStandardMessageBox(const TMessageRequest& request)
     box.exec();
     const qsizetype clicked = buttons.indexOf(box.clickedButton());
     if (clicked < 0)
-        return request.cancelIndex >= 0 && request.cancelIndex < request.buttons.size()
-                   ? ModalResultOf(request.buttons[request.cancelIndex])
-                   : mrCancel;
+        return CancelResult(request);
     return ModalResultOf(request.buttons[clicked]);
 }
 

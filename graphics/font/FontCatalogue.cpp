@@ -1,11 +1,11 @@
 #include "graphics/font/FontCatalogue.h"
 
+#include "graphics/font/FontFace.h"
+
 #include <QFileInfo>
 #include <QSet>
 
 #include <fontconfig/fontconfig.h>
-#include <hb-ot.h>
-#include <hb.h>
 
 #include <algorithm>
 
@@ -19,29 +19,6 @@ QString foldKey(const QString& family)
 QString faceKey(const FontFileFace& face)
 {
     return face.file + QLatin1Char('#') + QString::number(face.index);
-}
-
-bool probeVerticalForms(const FontFileFace& face)
-{
-    hb_blob_t* blob = hb_blob_create_from_file_or_fail(QFile::encodeName(face.file).constData());
-    if (!blob)
-        return false;
-    hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(face.index));
-    hb_blob_destroy(blob);
-    bool found = false;
-    unsigned offset = 0;
-    for (;;) {
-        hb_tag_t tags[64];
-        unsigned count = 64;
-        const unsigned total = hb_ot_layout_table_get_feature_tags(hbFace, HB_OT_TAG_GSUB, offset, &count, tags);
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = tags[i] == HB_TAG('v', 'e', 'r', 't') || tags[i] == HB_TAG('v', 'r', 't', '2');
-        offset += count;
-        if (found || count == 0 || offset >= total)
-            break;
-    }
-    hb_face_destroy(hbFace);
-    return found;
 }
 
 }  // namespace
@@ -179,12 +156,8 @@ const FontFileFace* FontCatalogue::find(const QString& family, bool bold, bool i
 
 bool FontCatalogue::hasVerticalForms(const FontFileFace& face) const
 {
-    const QString key = faceKey(face);
-    QMutexLocker lock(&mutex_);
-    const auto it = vertical_.constFind(key);
-    if (it != vertical_.constEnd())
-        return *it;
-    const bool found = probeVerticalForms(face);
-    vertical_.insert(key, found);
-    return found;
+    // The open face answers from its own tables and stays cached for the
+    // layout that will want it.
+    const std::shared_ptr<FontFace> open = FontFace::open(face);
+    return open && open->hasVerticalForms();
 }

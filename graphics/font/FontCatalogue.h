@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -52,7 +51,7 @@ public:
     const FontFileFace* find(const QString& family, bool bold, bool italic) const;
 
     // True when the face carries vertical glyph substitutes, i.e. it has a
-    // vertical form "@" + family. Probed on first request and remembered.
+    // vertical form "@" + family. Opens the face (kept for later use).
     bool hasVerticalForms(const FontFileFace& face) const;
 
 private:
@@ -62,6 +61,4 @@ private:
     QList<FontFileFace> faces_;
     QHash<QString, QList<int>> byFamily_;  // case-folded family -> indexes into faces_
     QHash<QString, bool> bitmapOnly_;
-    mutable QMutex mutex_;
-    mutable QHash<QString, bool> vertical_;  // file#index -> has vert/vrt2
 };

@@ -61,6 +61,23 @@ int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
     return 0;
 }
 
+// Whether the face's GSUB table has vertical substitutes (vert or vrt2).
+bool hasVerticalFeatures(hb_face_t* face)
+{
+    unsigned offset = 0;
+    for (;;) {
+        hb_tag_t tags[64];
+        unsigned count = 64;
+        const unsigned total = hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GSUB, offset, &count, tags);
+        for (unsigned i = 0; i < count; ++i)
+            if (tags[i] == HB_TAG('v', 'e', 'r', 't') || tags[i] == HB_TAG('v', 'r', 't', '2'))
+                return true;
+        offset += count;
+        if (count == 0 || offset >= total)
+            return false;
+    }
+}
+
 }  // namespace
 
 struct FontFace::Private {
@@ -146,7 +163,7 @@ bool FontFace::load()
     hb_blob_destroy(blob);
     d->hbFont = hb_font_create(d->hbFace);
     hb_font_set_scale(d->hbFont, unitsPerEm_, unitsPerEm_);
-    hasVertical_ = FontCatalogue::instance().hasVerticalForms(entry_);
+    hasVertical_ = hasVerticalFeatures(d->hbFace);
     return true;
 }
 

@@ -3,9 +3,10 @@
 #include "core/Settings.h"
 #include "graphics/font/FontCatalogue.h"
 
+#include <QHash>
 #include <QMutex>
+#include <QSet>
 
-#include <algorithm>
 #include <optional>
 
 namespace FontSubstitutes {
@@ -16,11 +17,38 @@ QMutex tableMutex;
 // (settings writes are dropped when there is no settings key).
 std::optional<QList<Entry>> userTable;
 
+// The table in force, built from the user's entries and the shipped ones
+// when either is first needed and again whenever the user's entries change;
+// fonts are looked up on every layout.
+struct Merged {
+    QList<Entry> table;
+    QHash<QString, QStringList> candidates;  // trimmed, case-folded name -> candidates in table order
+};
+std::optional<Merged> mergedTable;
+
 QList<Entry>& loadedUserTable()
 {
     if (!userTable)
         userTable = Decode(ReadSetting(Setting::FontSubstitutes));
     return *userTable;
+}
+
+const Merged& merged()
+{
+    if (mergedTable)
+        return *mergedTable;
+    Merged m;
+    m.table = loadedUserTable();
+    QSet<QString> overridden;
+    for (const Entry& e : m.table)
+        overridden.insert(e.name.toCaseFolded());
+    for (const Entry& shipped : Defaults())
+        if (!overridden.contains(shipped.name.toCaseFolded()))
+            m.table.append(shipped);
+    for (const Entry& e : m.table)
+        m.candidates[e.name.trimmed().toCaseFolded()] += e.candidates;
+    mergedTable = std::move(m);
+    return *mergedTable;
 }
 
 QStringList list(std::initializer_list<const char16_t*> names)
@@ -73,19 +101,8 @@ QList<Entry> Defaults()
 
 QList<Entry> Current()
 {
-    QList<Entry> table;
-    {
-        QMutexLocker lock(&tableMutex);
-        table = loadedUserTable();
-    }
-    for (const Entry& shipped : Defaults()) {
-        const QString key = shipped.name.toCaseFolded();
-        const bool overridden = std::any_of(table.cbegin(), table.cend(),
-                                            [&](const Entry& e) { return e.name.toCaseFolded() == key; });
-        if (!overridden)
-            table.append(shipped);
-    }
-    return table;
+    QMutexLocker lock(&tableMutex);
+    return merged().table;
 }
 
 QList<Entry> UserEntries()
@@ -99,6 +116,7 @@ void SetUserEntries(const QList<Entry>& entries)
     {
         QMutexLocker lock(&tableMutex);
         userTable = entries;
+        mergedTable.reset();
     }
     WriteSetting(Setting::FontSubstitutes, Encode(entries));
 }
@@ -149,14 +167,14 @@ QString InstalledFamily(const QString& name, const FontCatalogue& catalogue)
         return {};
     if (catalogue.hasFamily(plain))
         return plain;
-    const QString key = plain.toCaseFolded();
-    for (const Entry& e : Current()) {
-        if (e.name.trimmed().toCaseFolded() != key)
-            continue;
-        for (const QString& candidate : e.candidates)
-            if (catalogue.hasFamily(candidate))
-                return candidate;
+    QStringList candidates;
+    {
+        QMutexLocker lock(&tableMutex);
+        candidates = merged().candidates.value(plain.toCaseFolded());
     }
+    for (const QString& candidate : candidates)
+        if (catalogue.hasFamily(candidate))
+            return candidate;
     return {};
 }
 

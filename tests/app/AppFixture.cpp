@@ -45,5 +45,4 @@ void AppTest::start(bool window)
         request.filterIndex = answer.filterIndex;
         return true;
     };
-    data_->Ready = true;
 }

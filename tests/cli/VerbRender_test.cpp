@@ -116,6 +116,8 @@ TEST(VerbRender, MistakesAndFailures)
         {{"render", kSample, "--scale", "100", "-o", out + ".tiff"}, 1, "png, jpg, bmp, pdf"},
         {{"render", kSample, "--face", "7", "--scale", "100", "-o", out}, 1, "ラベル8がありません"},
         {{"render", kSample, "--sheet", "5", "--scale", "100", "-o", out}, 1, "シート5はありません"},
+        {{"render", kSample, "--face", "-5", "--scale", "100", "-o", out}, 2, "--face must be 0 or more"},
+        {{"render", kSample, "--sheet", "-1", "--scale", "100", "-o", out}, 2, "--sheet must be 0 or more"},
         {{"render", "/no/such.vmd", "--scale", "100", "-o", out}, 1, "のファイルが見つかりません"},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 struct RoundTrip {
@@ -34,6 +36,22 @@ TEST(CodePage, Cp932RoundTripTable)
 TEST(CodePage, UnmappableCharactersBecomeQuestionMarks)
 {
     EXPECT_EQ(CodePage::fromUnicode(QString::fromUtf16(u"a\u00E9b\U0001F600c")), QByteArray("a?b?c"));
+    // A valid pair is one character; every lone half is one of its own.
+    const struct {
+        std::vector<char16_t> units;
+        QByteArray bytes;
+    } halves[] = {
+        {{u'a', 0xDC00, u'b'}, "a?b"},
+        {{u'a', 0xD800, u'b'}, "a?b"},
+        {{0xDC00, 0xD800}, "??"},
+        {{0xD800, 0xD800, 0xDC00}, "??"},
+        {{0xD800, 0xDC00, 0xDC00}, "??"},
+    };
+    for (const auto& c : halves) {
+        SCOPED_TRACE(&c - halves);
+        EXPECT_EQ(CodePage::fromUnicode(QString(reinterpret_cast<const QChar*>(c.units.data()), qsizetype(c.units.size()))),
+                  c.bytes);
+    }
 }
 
 TEST(CodePage, InvalidBytesDecodeToReplacementAndContinue)

@@ -158,6 +158,7 @@ TEST(CompoundFileInterop, LargeFileReadByIndependentReader)
         TFileStorage file(fileName, fmCreate);
         TDocStream s(&file, fmCreate, QStringLiteral("Big"));
         s.Write(big.constData(), int32_t(big.size()));
+        file.Commit();
     }
     const QByteArray script = R"(
 import sys, hashlib, olefile
@@ -264,6 +265,7 @@ TEST(CompoundFileInterop, CliListsAndCats)
         Tree tree;
         writeStream(&file, QStringLiteral("Sheets\\Info"), "info", tree);
         writeStream(&file, QStringLiteral("Big"), pattern(5000, 1), tree);
+        file.Commit();
     }
     const QString cli = TestSupport::BinaryDir() + QStringLiteral("/velmora-cli");
     QByteArray out, err;

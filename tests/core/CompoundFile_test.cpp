@@ -169,6 +169,9 @@ TEST_F(CompoundFileTest, DirectoryIsAValidOrderedRedBlackTree)
         SCOPED_TRACE(name.toStdString());
         QStringList names;
         EXPECT_EQ(RawCfb::checkTree(raw, raw.find(0, name), names), QString());
+        // A storage owns no sectors: its entry's start and size are zero.
+        EXPECT_EQ(raw.start(raw.find(0, name)), 0u);
+        EXPECT_EQ(raw.size(raw.find(0, name)), 0u);
         QStringList listed;
         for (const ElementStat& e : root.openStorage(name, false).children())
             listed.append(e.name);

@@ -106,4 +106,26 @@ TEST_F(MacroFrameTest, MessagesExpandTextButNeverArguments)
     EXPECT_EQ(seen.cancelIndex, 1);
 }
 
+TEST(MessageRequest, ClosingWithoutAClickGivesTheCancelButtonsResult)
+{
+    using B = TMsgButton;
+    struct Case {
+        QList<TMsgButton> buttons;
+        int cancelIndex;
+        TModalResult expected;
+    };
+    const Case cases[] = {
+        {{B::OK, B::Cancel}, 1, mrCancel},
+        {{B::Yes, B::No, B::Cancel}, 1, mrNo},
+        {{B::Yes, B::No}, -1, mrCancel},  // no cancel button among several
+        {{B::OK}, 3, mrOk},               // the only button is the way out
+    };
+    for (const Case& c : cases) {
+        TMessageRequest request;
+        request.buttons = c.buttons;
+        request.cancelIndex = c.cancelIndex;
+        EXPECT_EQ(CancelResult(request), c.expected) << c.cancelIndex;
+    }
+}
+
 }  // namespace

@@ -7,6 +7,12 @@
 
 namespace {
 
+QByteArray readAll(const QString& fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST_F(MacroFrameTest, ReadingNeverCreates)
 {
     EXPECT_EQ(ReadSettingInteger(QStringLiteral("Never"), 42), 42);
@@ -48,6 +54,10 @@ TEST_F(MacroFrameTest, SubKeysKeepTheirValuesApart)
     EXPECT_FALSE(history.KeyExists());
     history.WriteString(QStringLiteral("File0"), QStringLiteral("/home/u/ラベル.vmd"));
     history.WriteString(QStringLiteral("File1"), QStringLiteral("/home/u/b.vmd"));
+    // A batch reaches the file when it is committed, in one write.
+    EXPECT_FALSE(readAll(settingsFile()).contains("b.vmd"));
+    history.Commit();
+    EXPECT_TRUE(readAll(settingsFile()).contains("b.vmd"));
     EXPECT_EQ(history.ValueNames(), QStringList({QStringLiteral("File0"), QStringLiteral("File1")}));
     EXPECT_TRUE(TRegistryKey(SettingsKeyPath()).KeyNames().contains(QStringLiteral("OpenFileHistory")));
     EXPECT_FALSE(TRegistryKey(SettingsKeyPath()).ValueExists(QStringLiteral("File0")));

@@ -49,7 +49,11 @@ TEST(DocFile, OpenModeTable)
 
 TEST_F(DocFileTest, RootModes)
 {
-    { TFileStorage created(path(), fmCreate); EXPECT_EQ(created.Mode(), 0x12u); }
+    {
+        TFileStorage created(path(), fmCreate);
+        EXPECT_EQ(created.Mode(), 0x12u);
+        created.Commit();
+    }
     const std::pair<uint16_t, uint32_t> cases[] = {{fmOpenRead, 0x10}, {fmOpenWrite, 0x12}, {fmOpenReadWrite, 0x12},
                                                    {fmOpenRead | fmShareDenyNone, 0x40}};
     for (const auto& [mode, flags] : cases) {
@@ -221,6 +225,7 @@ TEST_F(DocFileTest, LoadAndSave)
         TFileStorage file(path(), fmCreate);
         writeStream(&file, QStringLiteral("Sheets\\NameList0\\Info"), "info");
         writeStream(&file, QStringLiteral("Gone"), "gone");
+        file.Commit();
     }
     TTemporaryStorage doc;
     doc.LoadFromFile(path());
@@ -245,6 +250,7 @@ TEST_F(DocFileTest, FailedLoadOrSaveKeepsWhatWasThere)
     {
         TFileStorage file(path(), fmCreate);
         writeStream(&file, QStringLiteral("Old"), "old");
+        file.Commit();
     }
     TTemporaryStorage doc;
     writeStream(&doc, QStringLiteral("Mine"), "mine");
@@ -274,9 +280,42 @@ TEST_F(DocFileTest, FailedLoadOrSaveKeepsWhatWasThere)
         throw std::runtime_error("stop");
     } catch (const std::runtime_error&) {
     }
+    // So is one that was never committed.
+    {
+        TFileStorage file(path(), fmCreate);
+        writeStream(&file, QStringLiteral("Half"), "half");
+    }
     TFileStorage file(path(), fmOpenRead);
     EXPECT_TRUE(file.StreamExists(QStringLiteral("Old")));
     EXPECT_FALSE(file.StreamExists(QStringLiteral("Half")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("doc.vmd"), QStringLiteral("text.txt")}));
+}
+
+TEST_F(DocFileTest, AFailedReplacementIsNeverReportedAsDone)
+{
+    {
+        TFileStorage file(path(), fmCreate);
+        writeStream(&file, QStringLiteral("Old"), "old");
+        file.Commit();
+    }
+    {
+        TFileStorage file(path(), fmCreate);
+        writeStream(&file, QStringLiteral("New"), "new");
+        // The new content's file disappears before it can take the old one's place.
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral(".doc.vmd.*")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        ASSERT_TRUE(QFile::remove(dir.filePath(aside.front())));
+        EXPECT_EQ(codeOf([&] { file.Commit(); }), StgResult::WriteFault);
+        // A retry must not write to the orphaned file and claim success.
+        writeStream(&file, QStringLiteral("More"), "more");
+        EXPECT_EQ(codeOf([&] { file.Commit(); }), StgResult::WriteFault);
+    }
+    TFileStorage file(path(), fmOpenRead);
+    QStringList streams;
+    file.GetStreamNames(streams);
+    EXPECT_EQ(streams, QStringList{QStringLiteral("Old")});
+    EXPECT_EQ(readStream(&file, QStringLiteral("Old")), QByteArray("old"));
 }
 
 TEST_F(DocFileTest, TemporaryFilesLeaveNothingBehind)
@@ -377,6 +416,7 @@ TEST_F(DocFileTest, NameListOnAReadOnlyRoot)
         TFileStorage file(path(), fmCreate);
         TDocNameList list(&file, QStringLiteral("Names"));
         list.Add(QStringLiteral("Face0"));
+        file.Commit();
     }
     TFileStorage file(path(), fmOpenRead);
     TDocNameList list(&file, QStringLiteral("Names"));

@@ -293,6 +293,10 @@ TEST_F(LabelDataTest, SizeAdjustmentIsClamped)
         {-200, 0, -150, 0},    // the hole cannot shrink below nothing
         {-150, -1200, -150, -1130},  // the ring stays 5 mm wide
         {30, -20, 30, -20},
+        {0, 2147483647, 0, 20},           // whatever the registry holds
+        {-2147483647 - 1, 0, -150, 0},
+        {2147483647, 0, 100000, 99020},   // no more than the longest paper, and the ring rule still holds
+        {-150, -2147483647 - 1, -150, -1130},
     };
     for (const Case& c : cases) {
         doc.SetSizeAdjust(c.inner, c.outer);
@@ -446,6 +450,49 @@ TEST_F(LabelDataTest, SavedDocumentReopensStreamForStream)
     EXPECT_EQ(again.size(), stored.size());
 }
 
+TEST_F(LabelDataTest, ASheetMissingItsHeaderOrPaperTakesNothingFromAnother)
+{
+    const QString name = file("damaged.vmd");
+    {
+        TLabelData doc;
+        doc.SetPaperInfo(*discPaper());
+        doc.SetSheetName("Named");
+        doc.CurrentLabelNo = 2;
+        doc.NewSheet();
+        doc.SetPaperInfo(*sheetPaper(2, 2));
+        doc.SelectSheet(0);
+        doc.SaveToFile(name);
+    }
+    {
+        TFileStorage root(name, FileMode::fmOpenReadWrite);
+        TDocStorage second(&root, true, "Sheets\\NameList1");
+        second.DeleteElement("Info");
+        second.DeleteElement("PaperInfo");
+    }
+    TLabelData doc;
+    doc.LoadFromFile(name);
+    ASSERT_EQ(doc.SheetName(), QStringLiteral("Named"));
+    doc.SelectSheet(1);
+    EXPECT_EQ(doc.SheetName(), QString());
+    EXPECT_EQ(doc.CurrentLabelNo, 0);
+    EXPECT_EQ(doc.PaperInfo(), nullptr);
+
+    // A document without sheets starts a fresh one, not a copy of the
+    // header it had.
+    const QString empty = file("nosheets.vmd");
+    QFile::copy(name, empty);
+    {
+        TFileStorage root(empty, FileMode::fmOpenReadWrite);
+        TDocStream list(&root, FileMode::fmCreate, "Sheets\\NameList");
+    }
+    doc.SelectSheet(0);
+    ASSERT_EQ(doc.CurrentLabelNo, 2);
+    doc.LoadFromFile(empty);
+    EXPECT_EQ(doc.SheetCount(), 1);
+    EXPECT_EQ(doc.CurrentLabelNo, 0);
+    EXPECT_EQ(doc.SheetName(), QStringLiteral("新規シート1"));
+}
+
 TEST_F(LabelDataTest, UncompressedFacesLoad)
 {
     const QString path = file("plain.vmd");
@@ -489,6 +536,7 @@ TEST_F(LabelDataTest, FailuresLeaveDocumentAndFilesAlone)
     {
         TFileStorage root(noDataInfo, FileMode::fmCreate);
         TDocStream s(&root, FileMode::fmCreate, "Sheets\\NameList");
+        root.Commit();
     }
     const QString wrongPaper = file("wrongpaper.vmd");
     QFile::copy(good, wrongPaper);

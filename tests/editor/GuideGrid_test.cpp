@@ -1,5 +1,7 @@
 #include "editor/UGrid.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -29,6 +31,41 @@ TEST(Grid, SnapsToTheNearestPointOnBothSidesOfZero)
 
     grid.Enabled = false;
     EXPECT_EQ(grid.SnapOffset(QPoint(74, 74)), QPoint(kNoSnap, kNoSnap));
+}
+
+TEST(Grid, DrawsTheLatticeOfTheVisiblePartOnly)
+{
+    // A 10-unit lattice on a page far larger than the 40 × 40 picture; the
+    // visible part starts between lattice points, by scrolling or by a clip.
+    const struct {
+        const char* what;
+        QPoint scroll;  // logical point at the picture's top-left
+        QRect clip;     // in logical units; null for none
+        QList<QPoint> dots, blank;  // picture pixels
+    } cases[] = {
+        {"scrolled", {35, 47}, {}, {{5, 3}, {15, 13}, {35, 33}}, {{0, 0}, {4, 3}, {5, 2}}},
+        {"clipped", {0, 0}, {13, 17, 20, 10}, {{20, 20}, {30, 20}}, {{10, 20}, {20, 10}, {20, 30}}},
+        {"scrolled to negative units", {-1000005, -7}, {}, {{5, 7}, {15, 17}}, {{0, 0}, {6, 7}}},
+    };
+    for (const auto& c : cases) {
+        TGrid grid;
+        grid.SetSize(10);
+        grid.Visible = true;
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        painter.translate(-c.scroll.x(), -c.scroll.y());
+        if (!c.clip.isNull())
+            painter.setClipRect(c.clip);
+        TRenderContext context{&painter};
+        grid.Draw(context, TRect(-2000000000, -2000000000, 2000000000, 2000000000));
+        painter.end();
+        for (QPoint p : c.dots)
+            EXPECT_EQ(image.pixel(p), qRgb(0, 0, 0)) << c.what << " " << p.x() << "," << p.y();
+        for (QPoint p : c.blank)
+            EXPECT_EQ(image.pixel(p), qRgb(255, 255, 255)) << c.what << " " << p.x() << "," << p.y();
+    }
 }
 
 TEST(Guide, SnapHitAndSlots)

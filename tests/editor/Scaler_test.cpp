@@ -18,11 +18,13 @@ TEST(Scaler, LabelUnitsToPixels)
         {96, 200, -127, -96},
         {600, 100, 1200, 2835},  // 2834.6 rounds up
         {600, 100, -3, -7},      // -7.09
+        {96, 50000000, 1, 188976},  // a zoom whose product with the resolution exceeds 32 bits
     };
     for (const auto& c : cases) {
         scaler.SetScale(c.scale);
         EXPECT_EQ(scaler.LogToDev(c.dpi, c.log), c.dev) << c.dpi << " " << c.scale << " " << c.log;
     }
+    EXPECT_EQ(scaler.DevToLog(96, 188976), 1);
     scaler.SetScale(100);
     EXPECT_EQ(scaler.DevToLog(96, QPoint(48, -454)), QPoint(127, -1201));
 }

@@ -310,20 +310,15 @@ TEST(TPictureEx, AssignCopiesIdentifiersAndAnnouncesOnce)
     source.SetStorageID("S1");
     source.SetGraphic(std::make_unique<TSafetyBitmap>(Pattern(2, 2)));
     TPictureEx target;
-    int calls = 0;
-    target.AddChangeHandler([&] {
-        ++calls;
-        target.Changed();  // a nested change is not announced again
-    });
     int broadcasts = 0;
     TListener listener([&](const void* sender, const QUuid& id) {
         EXPECT_EQ(sender, &target);
         EXPECT_EQ(id, Notification::GUID_Modified);
         ++broadcasts;
+        target.Changed();  // a nested change is not announced again
     });
     target.Notify().AddListener(&listener);
     target.Assign(source);
-    EXPECT_EQ(calls, 1);
     EXPECT_EQ(broadcasts, 1);
     EXPECT_EQ(target.ImageID(), source.ImageID());
     EXPECT_EQ(target.StorageID(), QString("S1"));

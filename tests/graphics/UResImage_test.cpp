@@ -125,6 +125,36 @@ TEST_F(ResImage, IconsTakeTheirMask)
     EXPECT_EQ(icon.pixel(1, 1), qRgba(255, 255, 255, 255));
 }
 
+TEST(ReadIconResource, ThirtyTwoBitIconsKeepTheirAlphaOrTakeTheMask)
+{
+    // 2 × 1 icons, B G R A per pixel: left red, right green; the AND mask
+    // hides the right pixel.
+    const struct {
+        const char* what;
+        int leftAlpha, rightAlpha;
+        quint32 colours;  // entries of a colour table in front of the bits
+        QRgb left, right;
+    } cases[] = {
+        {"own alpha, mask ignored", 0x80, 0xFF, 0, qRgba(255, 0, 0, 0x80), qRgba(0, 255, 0, 255)},
+        {"own alpha behind a colour table", 0x00, 0x40, 2, qRgba(255, 0, 0, 0), qRgba(0, 255, 0, 0x40)},
+        {"no alpha: the mask decides", 0, 0, 0, qRgba(255, 0, 0, 255), 0},
+        {"no alpha behind a colour table", 0, 0, 2, qRgba(255, 0, 0, 255), 0},
+    };
+    for (const auto& c : cases) {
+        QByteArray b = InfoHeader(40, 2, 2, 32, 0, 0, c.colours);
+        b += QByteArray(4 * c.colours, '\x7F');
+        b += Row({0, 0, 255, c.leftAlpha, 0, 255, 0, c.rightAlpha});
+        b += Row({0x40});
+        const QImage icon = ReadIconResource(b);
+        ASSERT_EQ(icon.size(), QSize(2, 1)) << c.what;
+        EXPECT_EQ(icon.pixel(0, 0), c.left) << c.what;
+        if (c.right == 0)
+            EXPECT_EQ(qAlpha(icon.pixel(1, 0)), 0) << c.what;
+        else
+            EXPECT_EQ(icon.pixel(1, 0), c.right) << c.what;
+    }
+}
+
 TEST_F(ResImage, MissingEntriesAndPathsOutsideTheDataFolder)
 {
     const struct {
