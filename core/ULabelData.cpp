@@ -657,6 +657,7 @@ void TLabelData::SetSizeAdjust(int inner, int outer)
         TRegistryKey registry(key);
         registry.WriteInteger(paper_->GroupName + QStringLiteral(".Inner"), inner);
         registry.WriteInteger(paper_->GroupName + QStringLiteral(".Outer"), outer);
+        registry.Commit();
     }
     dropEffectivePaper();
 }

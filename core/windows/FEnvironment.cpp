@@ -150,8 +150,15 @@ QWidget* TfrmEnvironment::internetPage()
     edtProxyAccount->setText(ReadSetting(Setting::ProxyAccount));
     // The keyring is asked only when an account is in use: it may be slow
     // to answer or absent.
-    if (cbProxyAccount->isChecked())
-        initialPassword_ = ProxyPassword::Read();
+    // A keyring that refuses is reported; the rest of the settings can
+    // still be edited, and the password is only written when it is changed.
+    if (cbProxyAccount->isChecked()) {
+        try {
+            initialPassword_ = ProxyPassword::Read();
+        } catch (const Exception& e) {
+            ShowError(e.message());
+        }
+    }
     edtProxyPassword->setText(initialPassword_);
     connect(rbProxy, &QRadioButton::toggled, this, &TfrmEnvironment::updateStates);
     connect(cbProxyAccount, &QCheckBox::toggled, this, &TfrmEnvironment::updateStates);
