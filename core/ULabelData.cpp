@@ -691,7 +691,7 @@ void TLabelData::LoadFaceObjects(int face, std::vector<std::unique_ptr<TDrawObje
     std::unique_ptr<TDocStreamList> names = faceList(false);
     if (!names || !names->ElementExists(face))
         return;
-    const QByteArray bytes = names->OpenStream(face, FileMode::fmOpenRead)->readAll();
+    const QByteArray bytes = ReadWholeStream(*root_, names->FullPath(face));
     // The reader hands over objects nobody owns, which is what a copy would
     // give; they are refreshed in place.
     std::vector<std::unique_ptr<TDrawObject>> objects = FaceStream::Read(bytes);
@@ -741,12 +741,7 @@ void TLabelData::SaveFaceObjects(int face, const std::vector<TDrawObject*>& list
     std::unique_ptr<TDocStreamList> names = faceList(true);
     while (names->Count() <= face)
         names->AddNew();
-    const QByteArray bytes = FaceStream::Write(list);
-    {
-        std::unique_ptr<TDocStream> stream = names->OpenStream(face, FileMode::fmCreate);
-        if (!bytes.isEmpty() && stream->write(bytes) != bytes.size())
-            throw EWriteError(StreamMessages::WriteError());
-    }
+    WriteWholeStream(*root_, names->FullPath(face), FaceStream::Write(list));
     modified_ = true;
     deletePreview(face);
 }
@@ -793,10 +788,7 @@ bool TLabelData::makePreview(int face)
     std::unique_ptr<TDocStreamList> previews = previewList(true);
     while (previews->Count() <= face)
         previews->AddNew();
-    const QByteArray bytes = previewBytes(image);
-    std::unique_ptr<TDocStream> stream = previews->OpenStream(face, FileMode::fmCreate);
-    if (stream->write(bytes) != bytes.size())
-        throw EWriteError(StreamMessages::WriteError());
+    WriteWholeStream(*root_, previews->FullPath(face), previewBytes(image));
     return true;
 }
 
@@ -836,20 +828,16 @@ void TLabelData::makeMissingPreviews()
 
 void TLabelData::compressFace(TDocStreamList& names, int face)
 {
-    if (!root_->StreamExists(names.FullPath(face)))
+    const QString path = names.FullPath(face);
+    if (!root_->StreamExists(path))
         return;
-    QByteArray bytes;
     {
         std::unique_ptr<TDocStream> stream = names.OpenStream(face, FileMode::fmOpenRead);
         // A face compressed by an earlier save is left as it is.
         if (stream->Size() == 0 || UZLIB::IsCompressed(stream->peek(UZLIB::HeaderSize)))
             return;
-        bytes = stream->readAll();
     }
-    const QByteArray packed = UZLIB::CompressBytes(bytes);
-    std::unique_ptr<TDocStream> stream = names.OpenStream(face, FileMode::fmCreate);
-    if (stream->write(packed) != packed.size())
-        throw EWriteError(StreamMessages::WriteError());
+    WriteWholeStream(*root_, path, UZLIB::CompressBytes(ReadWholeStream(*root_, path)));
 }
 
 bool TLabelData::GetPreview(int face, QImage& picture)
@@ -865,7 +853,7 @@ bool TLabelData::GetPreview(int face, QImage& picture)
         if (!previews || !previews->ElementExists(face))
             return false;
     }
-    picture = decodePreview(previews->OpenStream(face, FileMode::fmOpenRead)->readAll());
+    picture = decodePreview(ReadWholeStream(*root_, previews->FullPath(face)));
     return !picture.isNull();
 }
 
@@ -882,6 +870,6 @@ bool TLabelData::ReadPreviewFromFile(const QString& fileName, int sheet, int fac
     TDocStreamList previews(&root, listPath);
     if (!previews.ElementExists(face))
         return false;
-    picture = decodePreview(previews.OpenStream(face, FileMode::fmOpenRead)->readAll());
+    picture = decodePreview(ReadWholeStream(root, previews.FullPath(face)));
     return !picture.isNull();
 }
