@@ -8,23 +8,30 @@
 // units and device pixels is rounded exactly as the stored designs expect.
 namespace Rounding {
 
-// a * b / c with a 64-bit intermediate, rounded half away from zero.
-// Returns -1 when c is 0 or the result does not fit 32 bits, as the
-// platform's MulDiv does; callers guard a zero divisor themselves.
-constexpr int32_t MulDiv(int32_t a, int32_t b, int32_t c)
+// a * b / c for factors that need not fit 32 bits (a zoom from a document
+// times a device resolution), with an exact intermediate, rounded half away
+// from zero. Returns -1 when c is 0 or the result does not fit 32 bits, as
+// the platform's MulDiv does; callers guard a zero divisor themselves.
+constexpr int32_t MulDiv64(int32_t a, int64_t b, int64_t c)
 {
     if (c == 0)
         return -1;
-    const int64_t p = static_cast<int64_t>(a) * b;
-    int64_t q = p / c;
-    const int64_t r = p % c;
-    const int64_t absR2 = (r < 0 ? -r : r) * 2;
-    const int64_t absC = c < 0 ? -static_cast<int64_t>(c) : c;
+    const __int128 p = static_cast<__int128>(a) * b;
+    __int128 q = p / c;
+    const __int128 r = p % c;
+    const __int128 absR2 = (r < 0 ? -r : r) * 2;
+    const __int128 absC = c < 0 ? -static_cast<__int128>(c) : c;
     if (absR2 >= absC)
         q += ((p < 0) != (c < 0)) ? -1 : 1;
     if (q > std::numeric_limits<int32_t>::max() || q < std::numeric_limits<int32_t>::min())
         return -1;
     return static_cast<int32_t>(q);
+}
+
+// The same for 32-bit factors: the platform's MulDiv.
+constexpr int32_t MulDiv(int32_t a, int32_t b, int32_t c)
+{
+    return MulDiv64(a, b, c);
 }
 
 // Nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3).

@@ -1,6 +1,6 @@
 #include "editor/UScaler.h"
 
-#include <limits>
+#include "core/Rounding.h"
 
 VELMORA_PROPERTIES(TScaler, TPersistent)
 {
@@ -35,39 +35,16 @@ void TScaler::Assign(const TScaler& other)
         OnChange();
 }
 
-namespace {
-
-// Rounding::MulDiv for factors that need not fit 32 bits: a zoom from the
-// document times the device resolution can exceed them. Same rounding (half
-// away from zero) and the same -1 for a result out of range.
-int32_t MulDiv64(int32_t a, int64_t b, int64_t c)
-{
-    if (c == 0)
-        return -1;
-    const __int128 p = static_cast<__int128>(a) * b;
-    __int128 q = p / c;
-    const __int128 r = p % c;
-    const __int128 absR2 = (r < 0 ? -r : r) * 2;
-    const __int128 absC = c < 0 ? -static_cast<__int128>(c) : c;
-    if (absR2 >= absC)
-        q += ((p < 0) != (c < 0)) ? -1 : 1;
-    if (q > std::numeric_limits<int32_t>::max() || q < std::numeric_limits<int32_t>::min())
-        return -1;
-    return static_cast<int32_t>(q);
-}
-
-}  // namespace
-
 int32_t TScaler::LogToDev(int dpi, int32_t v) const
 {
     const int64_t b = int64_t(unitDpi_) * 100;
-    return b == 0 ? 0 : MulDiv64(v, int64_t(dpi) * scale_, b);
+    return b == 0 ? 0 : Rounding::MulDiv64(v, int64_t(dpi) * scale_, b);
 }
 
 int32_t TScaler::DevToLog(int dpi, int32_t v) const
 {
     const int64_t c = int64_t(dpi) * scale_;
-    return c == 0 ? 0 : MulDiv64(v, int64_t(unitDpi_) * 100, c);
+    return c == 0 ? 0 : Rounding::MulDiv64(v, int64_t(unitDpi_) * 100, c);
 }
 
 QPoint TScaler::LogToDev(int dpi, QPoint p) const
