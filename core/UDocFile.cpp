@@ -188,6 +188,13 @@ void TDocStorage::GetStreamNames(QStringList& list) const
 
 // ---------------------------------------------------------------- roots
 
+TRootStorage::TRootStorage(const cfb::Storage& storage, uint16_t mode)
+{
+    root_ = this;
+    SetRoot(storage, MapOpenMode(writeOnlyAsReadWrite(mode)) & ~StgFlags::Create);
+    ResetChanged(false);
+}
+
 TRootStorage::~TRootStorage() = default;
 
 void TRootStorage::SetRoot(const cfb::Storage& storage, uint32_t mode)

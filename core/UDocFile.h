@@ -91,6 +91,8 @@ protected:
 // The root of a compound file.
 class TRootStorage : public TDocStorage {
 public:
+    // A root over a compound file opened by other means (a file in memory).
+    TRootStorage(const cfb::Storage& storage, uint16_t mode);
     ~TRootStorage() override;
 
     // The access flags every storage of this root is opened with.
@@ -101,7 +103,6 @@ public:
     // Takes the snapshot IsChanged compares with; with `Clear` the root
     // counts as changed until the next ResetChanged(false).
     void ResetChanged(bool Clear);
-
 
     // The storages currently open on this root, oldest first.
     std::vector<TDocStorage*> OpenStorages() const;
