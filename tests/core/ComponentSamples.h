@@ -147,7 +147,8 @@ VELMORA_PROPERTIES(TObj, TComponent)
         "Points", [](const TObj& o) { return !o.Points.empty(); },
         [](TObj& o, const QByteArray& b) {
             o.Points.resize(size_t(b.size()) / 4);
-            std::memcpy(o.Points.data(), b.constData(), o.Points.size() * 4);
+            if (!o.Points.empty())
+                std::memcpy(o.Points.data(), b.constData(), o.Points.size() * 4);
         },
         [](const TObj& o, QByteArray& b) {
             b = QByteArray(reinterpret_cast<const char*>(o.Points.data()), qsizetype(o.Points.size() * 4));
