@@ -2,7 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/ULabelData.h"
-#include "editor/UScaler.h"
+#include "canvas/UScaler.h"
 #include "graphics/UDIB.h"
 #include "graphics/UJPEG.h"
 #include "objects/UDrawObject.h"

@@ -8,7 +8,7 @@
 #include "core/UDataInfo.h"
 #include "core/UDocFile.h"
 #include "core/UFaceExport.h"
-#include "editor/UGrid.h"
+#include "canvas/UGrid.h"
 #include "graphics/UPictureEx.h"
 #include "graphics/UZLIB.h"
 #include "objects/UDOInterfaces.h"

@@ -2,7 +2,7 @@
 
 #include "core/Rounding.h"
 #include "core/UAppFrame.h"
-#include "editor/UScaler.h"
+#include "canvas/UScaler.h"
 
 #include <QPainter>
 

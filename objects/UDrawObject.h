@@ -3,8 +3,8 @@
 #include "core/Geometry.h"
 #include "core/Persistent.h"
 #include "core/PersistentTypes.h"
-#include "editor/UCanvas.h"
-#include "editor/UChangeNotify.h"
+#include "canvas/UCanvas.h"
+#include "canvas/UChangeNotify.h"
 #include "objects/UDOInterfaces.h"
 
 #include <QImage>

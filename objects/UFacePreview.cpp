@@ -1,7 +1,7 @@
 #include "objects/UFacePreview.h"
 
 #include "core/UFaceExport.h"
-#include "editor/UScaler.h"
+#include "canvas/UScaler.h"
 #include "graphics/UResample.h"
 #include "objects/UDrawObject.h"
 

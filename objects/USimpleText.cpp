@@ -2,7 +2,7 @@
 
 #include "core/CodePage.h"
 #include "core/Rounding.h"
-#include "editor/UCanvas.h"
+#include "canvas/UCanvas.h"
 #include "objects/URotator.h"
 #include "objects/UArcBulge.h"
 #include "objects/UTextConv.h"

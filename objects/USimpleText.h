@@ -2,7 +2,7 @@
 
 #include "core/Geometry.h"
 #include "core/PersistentTypes.h"
-#include "editor/UChangeNotify.h"
+#include "canvas/UChangeNotify.h"
 #include "graphics/font/LabelFont.h"
 #include "objects/UStroke.h"
 

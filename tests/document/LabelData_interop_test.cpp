@@ -2,7 +2,7 @@
 // exactly the elements the program writes, and a document whose streams were
 // written by Free Pascal's classes unit and packed by gsf opens.
 #include "core/ULabelData.h"
-#include "editor/UGrid.h"
+#include "canvas/UGrid.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UVelmoraCDPapers.h"
 #include "tests/TestSupport.h"

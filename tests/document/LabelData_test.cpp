@@ -2,7 +2,7 @@
 #include "core/DateTime.h"
 #include "core/ULabelData.h"
 #include "core/UDocFile.h"
-#include "editor/UGrid.h"
+#include "canvas/UGrid.h"
 #include "graphics/UZLIB.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UProductInfo.h"

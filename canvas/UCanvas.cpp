@@ -1,4 +1,4 @@
-#include "editor/UCanvas.h"
+#include "canvas/UCanvas.h"
 
 TMemoryCanvas::TMemoryCanvas(QSize pixels, int dpi, TRenderTarget target, QImage::Format format)
     : image_(pixels, format)

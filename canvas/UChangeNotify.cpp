@@ -1,4 +1,4 @@
-#include "editor/UChangeNotify.h"
+#include "canvas/UChangeNotify.h"
 
 void TChangeNotify::BeginUpdate()
 {

@@ -1,5 +1,5 @@
-#include "editor/UBroadcaster.h"
-#include "editor/UChangeNotify.h"
+#include "canvas/UBroadcaster.h"
+#include "canvas/UChangeNotify.h"
 
 #include <gtest/gtest.h>
 

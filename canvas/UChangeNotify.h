@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/UBroadcaster.h"
+#include "canvas/UBroadcaster.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "editor/UScaler.h"
+#include "canvas/UScaler.h"
 
 #include "core/Rounding.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/Geometry.h"
 #include "core/Persistent.h"
-#include "editor/UCanvas.h"
+#include "canvas/UCanvas.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "editor/UBroadcaster.h"
+#include "canvas/UBroadcaster.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "editor/UGrid.h"
+#include "canvas/UGrid.h"
 
 #include "core/Rounding.h"
 
