@@ -7,7 +7,7 @@
 // one edited face against compressing every face once (what a save that
 // recompressed everything would cost on top).
 #include "core/UDocFile.h"
-#include "core/ULabelData.h"
+#include "document/ULabelData.h"
 #include "graphics/UZLIB.h"
 #include "objects/UDrawObject.h"
 #include "paper/UPaperInfo.h"

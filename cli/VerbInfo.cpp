@@ -4,7 +4,7 @@
 #include "cli/StorageWalk.h"
 #include "cli/Verb.h"
 #include "core/DateTime.h"
-#include "core/ULabelData.h"
+#include "document/ULabelData.h"
 #include "core/UDocFile.h"
 #include "core/cfb/CompoundFile.h"
 #include "graphics/UZLIB.h"

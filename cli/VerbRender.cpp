@@ -3,8 +3,8 @@
 // export does (a PDF gets one page of the face's true size). --outline adds
 // the face's cut line for proofs; exports never carry it.
 #include "cli/Verb.h"
-#include "core/UFaceExport.h"
-#include "core/ULabelData.h"
+#include "document/UFaceExport.h"
+#include "document/ULabelData.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 // does, so that missing previews are made and every face is compressed.
 #include "cli/Verb.h"
 #include "core/DateTime.h"
-#include "core/ULabelData.h"
+#include "document/ULabelData.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 // Documents come from anywhere: opening any bytes, walking every sheet and
 // face and saving again must either work or fail with a message, and never
 // change the file that was opened.
-#include "core/ULabelData.h"
+#include "document/ULabelData.h"
 #include "objects/UDrawObject.h"
 #include "paper/UPaperInfo.h"
 

@@ -1,6 +1,6 @@
 #include "objects/UFacePreview.h"
 
-#include "core/UFaceExport.h"
+#include "document/UFaceExport.h"
 #include "canvas/UScaler.h"
 #include "graphics/UResample.h"
 #include "objects/UDrawObject.h"

@@ -4,7 +4,7 @@
 // The disc sheet uses a disc label paper of the generated catalogue, the
 // second sheet a case insert, and the document carries a name and the
 // product and creator records of the shipped database.
-#include "core/ULabelData.h"
+#include "document/ULabelData.h"
 #include "paper/UPaperInfoV2.h"
 #include "paper/UProductInfo.h"
 #include "paper/UVelmoraCDPapers.h"

@@ -1,4 +1,4 @@
-#include "core/UFaceExport.h"
+#include "document/UFaceExport.h"
 #include "core/windows/FMain.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "core/UFaceExport.h"
+#include "document/UFaceExport.h"
 #include "core/UHistoryList.h"
-#include "core/ULabelData.h"
+#include "document/ULabelData.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UPaperInfoV2.h"
 #include "tests/TestSupport.h"

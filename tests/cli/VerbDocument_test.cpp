@@ -1,5 +1,5 @@
 #include "core/UDocFile.h"
-#include "core/ULabelData.h"
+#include "document/ULabelData.h"
 #include "graphics/UZLIB.h"
 #include "objects/UDrawObject.h"
 #include "paper/UPaperInfo.h"

@@ -1,7 +1,7 @@
 // Independent tools see and write the document layout: python3-olefile lists
 // exactly the elements the program writes, and a document whose streams were
 // written by Free Pascal's classes unit and packed by gsf opens.
-#include "core/ULabelData.h"
+#include "document/ULabelData.h"
 #include "canvas/UGrid.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UVelmoraCDPapers.h"

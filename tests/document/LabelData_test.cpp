@@ -1,6 +1,6 @@
 #include "core/ComponentStream.h"
 #include "core/DateTime.h"
-#include "core/ULabelData.h"
+#include "document/ULabelData.h"
 #include "core/UDocFile.h"
 #include "canvas/UGrid.h"
 #include "graphics/UZLIB.h"

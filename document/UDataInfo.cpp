@@ -1,4 +1,4 @@
-#include "core/UDataInfo.h"
+#include "document/UDataInfo.h"
 
 #include "paper/UProductInfo.h"
 

@@ -1,18 +1,34 @@
-#include "core/UNewDocument.h"
+#include "document/UNewDocument.h"
 
 #include "core/Settings.h"
-#include "core/ULabelData.h"
+#include "document/ULabelData.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UPaperInfoV2.h"
 #include "paper/UVelmoraCDPapers.h"
-#include "tests/app/AppFixture.h"
+#include "paper/UProductInfo.h"
+#include "tests/TestSupport.h"
+#include "tests/core/MacroFrameFixture.h"
 
-class NewDocumentTest : public AppTest {};
+// The shipped catalogue and product database of the build tree, with the
+// settings in a private folder.
+class NewDocumentTest : public MacroFrameTest {
+protected:
+    void SetUp() override
+    {
+        MacroFrameTest::SetUp();
+        const QString data = TestSupport::BinaryDir() + QStringLiteral("/data/");
+        catalogue_ = OpenApplicationCatalogue(data + QStringLiteral("velmora.ppr"), 
+                                              dir_.path() + QStringLiteral("/user.ppr"));
+        productDB_ = std::make_unique<TProductDB>(data + QStringLiteral("velmora.cdb"));
+        productDB_->Load();
+    }
+    std::unique_ptr<TPapersV2> catalogue_;
+    std::unique_ptr<TProductDB> productDB_;
+};
 
 TEST_F(NewDocumentTest, TheDefaultPaperFollowsTheSettings)
 {
-    start(false);
-    const TPapersV2& catalogue = *data_->Papers();
+    const TPapersV2& catalogue = *catalogue_;
     struct Case {
         QString defaultPaper;
         bool landscape;
@@ -34,7 +50,7 @@ TEST_F(NewDocumentTest, TheDefaultPaperFollowsTheSettings)
         WriteSetting(Setting::DefaultPaperName, c.defaultPaper);
         WriteSetting(Setting::DefaultLandScape, c.landscape);
         WriteSetting(Setting::DefaultDesign, c.design);
-        const auto document = CreateDefaultDocument(catalogue, data_->ProductDB());
+        const auto document = CreateDefaultDocument(catalogue, productDB_.get());
         ASSERT_NE(document->PaperInfo(), nullptr);
         EXPECT_EQ(document->PaperInfo()->PaperName, c.expectedPaper);
         EXPECT_EQ(document->PaperInfo()->Landscape, c.landscape);
@@ -49,13 +65,12 @@ TEST_F(NewDocumentTest, TheDefaultPaperFollowsTheSettings)
 
 TEST_F(NewDocumentTest, RenamedPaperGroupsTakeTheirNewName)
 {
-    start(false);
-    auto paper = data_->Papers()->Papers(0)->Clone();
+    auto paper = catalogue_->Papers(0)->Clone();
     paper->GroupName = QStringLiteral("Direct Print");
-    EXPECT_TRUE(ConvertGroupName(*data_->Papers(), *paper));
+    EXPECT_TRUE(ConvertGroupName(*catalogue_, *paper));
     EXPECT_EQ(paper->GroupName, QStringLiteral("Canon (シリーズ共通)"));
-    EXPECT_FALSE(ConvertGroupName(*data_->Papers(), *paper));
+    EXPECT_FALSE(ConvertGroupName(*catalogue_, *paper));
     paper->GroupName = QStringLiteral("CD/DVDラベル");
-    EXPECT_FALSE(ConvertGroupName(*data_->Papers(), *paper));
+    EXPECT_FALSE(ConvertGroupName(*catalogue_, *paper));
     EXPECT_EQ(paper->GroupName, QStringLiteral("CD/DVDラベル"));
 }

@@ -1,4 +1,4 @@
-#include "core/UDiscPrintPlacement.h"
+#include "document/UDiscPrintPlacement.h"
 
 #include "paper/UPaperInfoV2.h"
 

@@ -1,9 +1,9 @@
-#include "core/UFaceExport.h"
+#include "document/UFaceExport.h"
 
 #include "paper/UPaperInfo.h"
 #include "paper/UPaperInfoV2.h"
 #include "tests/TestSupport.h"
-#include "tests/app/AppFixture.h"
+#include "tests/document/DocumentObjects.h"
 
 #include <QFile>
 #include <QImage>
@@ -46,7 +46,7 @@ TEST(FaceExport, ObjectsAreDrawnAndCutToTheDiscShape)
     ASSERT_TRUE(paper);
     // A box over the whole face: the disc's ring shows it, the hole and the
     // corners outside the disc stay white.
-    TAppTestBox box;
+    TDocBox box;
     box.SetObjectRect(TRect(0, 0, 1170, 1170));
     const QImage image = FaceExport::RenderObjects({&box}, *paper, 0, 96, 100);
     const QSize expected(int(std::ceil(1170 * 96 / 254.0)), int(std::ceil(1170 * 96 / 254.0)));
@@ -64,7 +64,7 @@ TEST(FaceExport, EveryKindOfFileIsWrittenAndReadsBack)
 {
     const auto paper = cataloguePaper(kDisc);
     ASSERT_TRUE(paper);
-    TAppTestBox box;
+    TDocBox box;
     // Inside the disc's ring: clear of the hole and of the corners the
     // disc's outline cuts away.
     box.SetObjectRect(TRect(300, 300, 800, 800));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ULabelData.h"
+#include "document/ULabelData.h"
 
 #include <QString>
 

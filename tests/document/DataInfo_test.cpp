@@ -1,6 +1,6 @@
 #include "core/ComponentStream.h"
 #include "core/ComponentText.h"
-#include "core/UDataInfo.h"
+#include "document/UDataInfo.h"
 #include "paper/UProductInfo.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "core/UNewDocument.h"
+#include "document/UNewDocument.h"
 
 #include "core/Settings.h"
-#include "core/ULabelData.h"
+#include "document/ULabelData.h"
 #include "paper/UPaperInfoV2.h"
 #include "paper/UVelmoraCDPapers.h"
 

@@ -1,7 +1,7 @@
-#include "core/UFaceExport.h"
+#include "document/UFaceExport.h"
 
 #include "core/AtomicFile.h"
-#include "core/ULabelData.h"
+#include "document/ULabelData.h"
 #include "canvas/UScaler.h"
 #include "graphics/UDIB.h"
 #include "graphics/UJPEG.h"
