@@ -3,10 +3,10 @@
 // every face inside any other compound file) are listed with their objects.
 #include "cli/StorageWalk.h"
 #include "cli/Verb.h"
-#include "core/DateTime.h"
-#include "document/ULabelData.h"
-#include "core/UDocFile.h"
 #include "core/cfb/CompoundFile.h"
+#include "core/DateTime.h"
+#include "core/UDocFile.h"
+#include "document/ULabelData.h"
 #include "graphics/UZLIB.h"
 #include "objects/UDrawObject.h"
 #include "objects/ULDObjects.h"

@@ -3,9 +3,9 @@
 #include "core/AtomicFile.h"
 #include "core/LoadPicture.h"
 #include "core/Settings.h"
+#include "core/USingleInstance.h"
 #include "document/UDiscPrintPlacement.h"
 #include "document/ULabelData.h"
-#include "core/USingleInstance.h"
 #include "paper/UPaperInfoV2.h"
 #include "paper/UProductInfo.h"
 

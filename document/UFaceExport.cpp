@@ -1,8 +1,8 @@
 #include "document/UFaceExport.h"
 
+#include "canvas/UScaler.h"
 #include "core/AtomicFile.h"
 #include "document/ULabelData.h"
-#include "canvas/UScaler.h"
 #include "graphics/UDIB.h"
 #include "graphics/UJPEG.h"
 #include "objects/UDrawObject.h"
@@ -67,13 +67,6 @@ TImageKind KindOfFile(const QString& fileName)
     throw EFaceExport(QStringLiteral("「%1」: 書き出せる形式は png, jpg, bmp, pdf です").arg(fileName));
 }
 
-QSize PixelSize(QSize faceUnits, int dpi, int scale)
-{
-    const TScaler scaler(254, scale);
-    const TRect pixels = scaler.LogRectToDev(dpi, TRect(0, 0, faceUnits.width(), faceUnits.height()));
-    return {std::max(1, pixels.Width()), std::max(1, pixels.Height())};
-}
-
 QSize FaceUnits(const TPaperInfo& paper, int face)
 {
     const TRect rect = paper.GetFaceRect(face);
@@ -122,7 +115,7 @@ QImage RenderObjects(const std::vector<TDrawObject*>& objects, const TPaperInfo&
     const QSize units = FaceUnits(paper, face);
     // Bound the picture before any pixel is allocated: a 32-bit image of
     // this many pixels is the most a face export may ask for.
-    const QSize pixels = PixelSize(units, dpi, scale);
+    const QSize pixels = FacePreview::PixelSize(units, dpi, scale);
     if (qint64(pixels.width()) * pixels.height() > qint64(256) * 1000 * 1000)
         throw EFaceExport(QStringLiteral("画像が大きすぎます (%1 × %2 ピクセル)").arg(pixels.width()).arg(pixels.height()));
     TFaceInfo info;

@@ -47,9 +47,6 @@ QString DefaultExtension(int entry);
 // ".bmp", ".pdf", any letter case); raises EFaceExport otherwise.
 TImageKind KindOfFile(const QString& fileName);
 
-// The size in pixels of a face rendered at a resolution and scale.
-QSize PixelSize(QSize faceUnits, int dpi, int scale);
-
 // The face of a paper with the given objects (coordinates relative to the
 // face), cut to the face's shape. Raises EFaceExport for a face the paper
 // does not have.

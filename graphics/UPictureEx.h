@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Persistent.h"
 #include "canvas/UChangeNotify.h"
+#include "core/Persistent.h"
 #include "graphics/UGraphic.h"
 #include "graphics/UJPEG.h"
 #include "graphics/USafetyBitmap.h"

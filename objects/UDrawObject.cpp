@@ -1,8 +1,8 @@
 #include "objects/UDrawObject.h"
 
+#include "canvas/UScaler.h"
 #include "core/Rounding.h"
 #include "core/UAppFrame.h"
-#include "canvas/UScaler.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "canvas/UCanvas.h"
+#include "canvas/UChangeNotify.h"
 #include "core/Geometry.h"
 #include "core/Persistent.h"
 #include "core/PersistentTypes.h"
-#include "canvas/UCanvas.h"
-#include "canvas/UChangeNotify.h"
 #include "objects/UDOInterfaces.h"
 
 #include <QImage>

@@ -1,6 +1,5 @@
 #include "objects/UFacePreview.h"
 
-#include "document/UFaceExport.h"
 #include "canvas/UScaler.h"
 #include "graphics/UResample.h"
 #include "objects/UDrawObject.h"
@@ -10,11 +9,18 @@
 
 namespace FacePreview {
 
+QSize PixelSize(QSize faceUnits, int dpi, int scale)
+{
+    const TScaler scaler(254, scale);
+    const TRect pixels = scaler.LogRectToDev(dpi, TRect(0, 0, faceUnits.width(), faceUnits.height()));
+    return {std::max(1, pixels.Width()), std::max(1, pixels.Height())};
+}
+
 QImage Render(const std::vector<TDrawObject*>& objects, QSize faceSize, const QPainterPath& outline, int dpi,
               int scale, QColor background)
 {
     const TScaler scaler(254, scale);
-    TMemoryCanvas canvas(FaceExport::PixelSize(faceSize, dpi, scale), dpi, TRenderTarget::Bitmap);
+    TMemoryCanvas canvas(PixelSize(faceSize, dpi, scale), dpi, TRenderTarget::Bitmap);
     canvas.Image().fill(background);
     QPainter* p = canvas.Painter();
     p->setRenderHint(QPainter::Antialiasing);

@@ -14,6 +14,9 @@ class TDrawObject;
 // exports.
 namespace FacePreview {
 
+// The size in pixels of a face rendered at a resolution and scale.
+QSize PixelSize(QSize faceUnits, int dpi, int scale);
+
 // Renders the objects of a face (coordinates relative to the face's top-left)
 // at the given resolution and zoom into a 24-bit image of the face's size,
 // then paints everything outside the face's outline (for example outside a

@@ -1,10 +1,10 @@
 #include "objects/USimpleText.h"
 
+#include "canvas/UCanvas.h"
 #include "core/CodePage.h"
 #include "core/Rounding.h"
-#include "canvas/UCanvas.h"
-#include "objects/URotator.h"
 #include "objects/UArcBulge.h"
+#include "objects/URotator.h"
 #include "objects/UTextConv.h"
 
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "canvas/UChangeNotify.h"
 #include "core/Geometry.h"
 #include "core/PersistentTypes.h"
-#include "canvas/UChangeNotify.h"
 #include "graphics/font/LabelFont.h"
 #include "objects/UStroke.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "canvas/UCanvas.h"
 #include "core/Geometry.h"
 #include "core/Persistent.h"
-#include "canvas/UCanvas.h"
 #include "paper/UPurposeInfo.h"
 
 #include <QPainterPath>

@@ -1,5 +1,5 @@
-#include "document/UFaceExport.h"
 #include "core/windows/FMain.h"
+#include "document/UFaceExport.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,10 +1,10 @@
-#include "document/UFaceExport.h"
 #include "core/UHistoryList.h"
+#include "document/UFaceExport.h"
 #include "document/ULabelData.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UPaperInfoV2.h"
-#include "tests/TestSupport.h"
 #include "tests/app/AppFixture.h"
+#include "tests/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "paper/UPaperInfo.h"
 #include "paper/UPaperInfoV2.h"
-#include "tests/TestSupport.h"
 #include "tests/document/DocumentObjects.h"
+#include "tests/TestSupport.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,12 +1,12 @@
 // Independent tools see and write the document layout: python3-olefile lists
 // exactly the elements the program writes, and a document whose streams were
 // written by Free Pascal's classes unit and packed by gsf opens.
-#include "document/ULabelData.h"
 #include "canvas/UGrid.h"
+#include "document/ULabelData.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UVelmoraCDPapers.h"
-#include "tests/TestSupport.h"
 #include "tests/document/DocumentObjects.h"
+#include "tests/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,15 +1,15 @@
+#include "canvas/UGrid.h"
 #include "core/ComponentStream.h"
 #include "core/DateTime.h"
-#include "document/ULabelData.h"
 #include "core/UDocFile.h"
-#include "canvas/UGrid.h"
+#include "document/ULabelData.h"
 #include "graphics/UZLIB.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UProductInfo.h"
 #include "paper/UVelmoraCDPapers.h"
-#include "tests/TestSupport.h"
 #include "tests/core/MacroFrameFixture.h"
 #include "tests/document/DocumentObjects.h"
+#include "tests/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

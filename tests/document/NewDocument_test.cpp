@@ -4,10 +4,10 @@
 #include "document/ULabelData.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UPaperInfoV2.h"
-#include "paper/UVelmoraCDPapers.h"
 #include "paper/UProductInfo.h"
-#include "tests/TestSupport.h"
+#include "paper/UVelmoraCDPapers.h"
 #include "tests/core/MacroFrameFixture.h"
+#include "tests/TestSupport.h"
 
 // The shipped catalogue and product database of the build tree, with the
 // settings in a private folder.
