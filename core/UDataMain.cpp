@@ -1,11 +1,11 @@
 #include "core/UDataMain.h"
 
 #include "core/AtomicFile.h"
-#include "core/LoadPicture.h"
 #include "core/Settings.h"
 #include "core/USingleInstance.h"
 #include "document/UDiscPrintPlacement.h"
 #include "document/ULabelData.h"
+#include "graphics/LoadPicture.h"
 #include "paper/UPaperInfoV2.h"
 #include "paper/UProductInfo.h"
 

@@ -1,4 +1,4 @@
-#include "core/LoadPicture.h"
+#include "graphics/LoadPicture.h"
 
 #include "graphics/UDIB.h"
 #include "graphics/UPictureEx.h"
