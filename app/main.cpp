@@ -1,8 +1,8 @@
+#include "app/UDataMain.h"
+#include "app/windows/FAbout.h"
+#include "app/windows/FMain.h"
 #include "core/UAppFrame.h"
-#include "core/UDataMain.h"
 #include "core/Version.h"
-#include "core/windows/FAbout.h"
-#include "core/windows/FMain.h"
 #include "core/windows/FMessage.h"
 #include "core/windows/StandardMessageBox.h"
 

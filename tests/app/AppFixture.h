@@ -4,8 +4,8 @@
 // data with private user folders, the main window, and scripted answers to
 // its messages and file dialogs.
 
-#include "core/UDataMain.h"
-#include "core/windows/FMain.h"
+#include "app/UDataMain.h"
+#include "app/windows/FMain.h"
 #include "objects/UDrawObject.h"
 
 #include <QList>

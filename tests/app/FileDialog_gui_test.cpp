@@ -1,4 +1,4 @@
-#include "core/windows/FMain.h"
+#include "app/windows/FMain.h"
 #include "document/UFaceExport.h"
 
 #include <QApplication>

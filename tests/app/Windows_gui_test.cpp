@@ -1,6 +1,6 @@
+#include "app/windows/FAbout.h"
+#include "app/windows/FEnvironment.h"
 #include "core/Settings.h"
-#include "core/windows/FAbout.h"
-#include "core/windows/FEnvironment.h"
 #include "core/windows/FMessage.h"
 #include "tests/app/AppFixture.h"
 

@@ -1,4 +1,4 @@
-#include "core/windows/FEnvironment.h"
+#include "app/windows/FEnvironment.h"
 
 #include "core/ProxyPassword.h"
 #include "core/Settings.h"

@@ -1,4 +1,4 @@
-#include "core/windows/FAbout.h"
+#include "app/windows/FAbout.h"
 
 #include "core/UAppFrame.h"
 #include "core/Version.h"

@@ -1,4 +1,4 @@
-#include "core/UDataMain.h"
+#include "app/UDataMain.h"
 
 #include "core/AtomicFile.h"
 #include "core/Settings.h"

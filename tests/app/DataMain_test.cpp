@@ -1,4 +1,4 @@
-#include "core/UDataMain.h"
+#include "app/UDataMain.h"
 
 #include "core/MacroTable.h"
 #include "core/USingleInstance.h"
