@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/windows/UFaceView.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -7,7 +9,6 @@
 #include <memory>
 
 class QAction;
-class QComboBox;
 class QLabel;
 class QMenu;
 class TdataMain;
@@ -34,30 +35,6 @@ struct TFileRequest {
 bool ExecuteFileDialog(QWidget* parent, TFileRequest& request);
 // "caption|pattern|..." as the platform dialog's filter list.
 QStringList DialogFilters(const QString& filter);
-
-// The read-only view of the current face until the layout editor takes its
-// place: sheet and face choosers over the face, zoomed to fit.
-class TFaceView : public QWidget {
-    Q_OBJECT
-public:
-    explicit TFaceView(QWidget* parent = nullptr);
-    void SetDocument(TLabelData* document);
-    // Reads the sheets, faces and objects of the document again.
-    void Reload();
-
-    QComboBox* cmbSheet = nullptr;
-    QComboBox* cmbFace = nullptr;
-
-Q_SIGNALS:
-    void FaceChanged();
-
-private:
-    class Canvas;
-    void fillFaces();
-    TLabelData* document_ = nullptr;
-    Canvas* canvas_ = nullptr;
-    bool filling_ = false;
-};
 
 // The main window: owner of the one open document, its file commands, the
 // export of a face and the settings commands.
