@@ -16,9 +16,10 @@ for target in "$build"/fuzz/fuzz_*; do
   name="$(basename "$target")"
   corpus="$root/fuzz/corpus/${name#fuzz_}"
   work="$build/corpus/${name#fuzz_}"
-  mkdir -p "$work"
+  findings="$build/findings/${name#fuzz_}"
+  mkdir -p "$work" "$findings"
   echo "== $name for ${seconds}s"
   dirs=("$work")
   [ -d "$corpus" ] && dirs+=("$corpus")
-  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${dirs[@]}"
+  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$findings/" "${dirs[@]}"
 done
