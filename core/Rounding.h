@@ -24,7 +24,7 @@ constexpr int32_t MulDiv64(int32_t a, int64_t b, int64_t c)
     if (absR2 >= absC)
         q += ((p < 0) != (c < 0)) ? -1 : 1;
     if (q > std::numeric_limits<int32_t>::max() || q < std::numeric_limits<int32_t>::min())
-        return -1;
+        return -1;  // not saturated: the platform reports an overflow
     return static_cast<int32_t>(q);
 }
 
@@ -34,33 +34,19 @@ constexpr int32_t MulDiv(int32_t a, int32_t b, int32_t c)
     return MulDiv64(a, b, c);
 }
 
-// Nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3).
-inline int32_t RoundHalfAway(double v)
+// A 64-bit value narrowed to 32 bits, saturating at the ends: sums and
+// differences of stored coordinates are formed wide, then brought back.
+constexpr int32_t Saturate32(int64_t v)
 {
-    const double r = std::round(v);  // std::round rounds halves away from zero
-    if (r >= 2147483647.0)
+    if (v > std::numeric_limits<int32_t>::max())
         return std::numeric_limits<int32_t>::max();
-    if (r <= -2147483648.0)
+    if (v < std::numeric_limits<int32_t>::min())
         return std::numeric_limits<int32_t>::min();
-    if (std::isnan(r))
-        return 0;
-    return static_cast<int32_t>(r);
+    return static_cast<int32_t>(v);
 }
 
-// Nearest integer, halves to even (2.5 -> 2, 3.5 -> 4): the platform's Round.
-inline int32_t RoundHalfEven(double v)
-{
-    const double r = std::nearbyint(v);  // default rounding mode is to-nearest-even
-    if (r >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (r <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    if (std::isnan(r))
-        return 0;
-    return static_cast<int32_t>(r);
-}
-
-// Toward zero, saturated: the platform's Trunc for values that fit.
+// Toward zero, saturated: the platform's Trunc for values that fit; NaN
+// gives 0.
 inline int32_t Truncate(double v)
 {
     if (std::isnan(v))
@@ -70,6 +56,18 @@ inline int32_t Truncate(double v)
     if (v <= -2147483648.0)
         return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
+}
+
+// Nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3).
+inline int32_t RoundHalfAway(double v)
+{
+    return Truncate(std::round(v));  // std::round rounds halves away from zero
+}
+
+// Nearest integer, halves to even (2.5 -> 2, 3.5 -> 4): the platform's Round.
+inline int32_t RoundHalfEven(double v)
+{
+    return Truncate(std::nearbyint(v));  // default rounding mode is to-nearest-even
 }
 
 // Division rounding toward negative infinity (-7 / 2 -> -4). b must not be 0.

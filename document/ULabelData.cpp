@@ -5,6 +5,7 @@
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/Registry.h"
+#include "core/Rounding.h"
 #include "core/UAppFrame.h"
 #include "core/UDocFile.h"
 #include "document/UDataInfo.h"
@@ -88,7 +89,7 @@ void adjustDisc(int& left, int& top, int& width, int& height, int& holeWidth, in
 {
     // A paper read from a file may hold any coordinate: the sums are taken
     // wide and brought back into range rather than overflowing.
-    const auto narrow = [](int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+    const auto narrow = [](int64_t v) { return Rounding::Saturate32(v); };
     left = narrow(int64_t(centre.x()) - width / 2 - outer / 2);
     top = narrow(int64_t(centre.y()) - height / 2 - outer / 2);
     width = narrow(int64_t(width) + outer);
@@ -644,8 +645,8 @@ void TLabelData::GetSizeAdjust(int& inner, int& outer) const
         in = -hole;
     if ((width + out) - (hole + in) < 50)
         out = hole + in - width + 50;
-    inner = int(std::clamp<int64_t>(in, INT_MIN, INT_MAX));
-    outer = int(std::clamp<int64_t>(out, INT_MIN, INT_MAX));
+    inner = Rounding::Saturate32(in);
+    outer = Rounding::Saturate32(out);
 }
 
 void TLabelData::SetSizeAdjust(int inner, int outer)

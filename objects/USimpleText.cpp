@@ -24,11 +24,6 @@ std::u32string toChars(const QString& s)
     return std::u32string(ucs4.begin(), ucs4.end());
 }
 
-int32_t clampToInt(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -148,7 +143,7 @@ void LayoutLine(TCharLayout& line, int32_t extent, int32_t spacing, int32_t alig
     int64_t inkMax = n ? INT64_MIN : 0;
     for (qsizetype i = 0; i < n; ++i) {
         const TABC& w = line.widths[i];
-        line.positions[i] = clampToInt(pos);
+        line.positions[i] = Rounding::Saturate32(pos);
         pos += w.A;
         inkMin = std::min(inkMin, pos);
         const int64_t end = pos + w.B;
@@ -165,7 +160,7 @@ void LayoutLine(TCharLayout& line, int32_t extent, int32_t spacing, int32_t alig
         int64_t previousShare = 0;
         for (qsizetype k = 1; k <= n; ++k) {
             const TABC& w = line.widths[k - 1];
-            line.positions[k - 1] = clampToInt(pos);
+            line.positions[k - 1] = Rounding::Saturate32(pos);
             pos += int64_t(w.A) + w.B + w.C;
             if (n > 1) {
                 const int64_t share = spare * k / (n - 1);
@@ -182,9 +177,9 @@ void LayoutLine(TCharLayout& line, int32_t extent, int32_t spacing, int32_t alig
     default: shift = -inkMin; break;
     }
     for (qsizetype i = 0; i < n; ++i)
-        line.positions[i] = clampToInt(line.positions[i] + shift);
-    line.inkStart = clampToInt(inkMin + shift);
-    line.inkEnd = clampToInt(inkMax + shift);
+        line.positions[i] = Rounding::Saturate32(line.positions[i] + shift);
+    line.inkStart = Rounding::Saturate32(inkMin + shift);
+    line.inkEnd = Rounding::Saturate32(inkMax + shift);
 }
 
 QList<int32_t> FeedOffsets(int32_t feedAngle, int32_t align, int32_t lineHeight, int32_t lineSpacing, int n)
@@ -366,8 +361,8 @@ TRect TSimpleText::TextBounds(const TRect& rect, bool sizing)
     const int32_t left = rect.Left, top = rect.Top, right = rect.Right, bottom = rect.Bottom;
     const QList<int32_t> feed = FeedOffsets(feedAngle_, align, h, lineSpacing_, n);
     const bool countAll = feedAngle_ != 0;
-    const int32_t thickness = clampToInt(int64_t(n) * (int64_t(h) + lineSpacing_) - lineSpacing_);
-    const int32_t extent = clampToInt(vertical_ ? int64_t(bottom) - top : int64_t(right) - left);
+    const int32_t thickness = Rounding::Saturate32(int64_t(n) * (int64_t(h) + lineSpacing_) - lineSpacing_);
+    const int32_t extent = Rounding::Saturate32(vertical_ ? int64_t(bottom) - top : int64_t(right) - left);
     int64_t lo = INT64_MAX, hi = INT64_MIN;
     for (int j = 0; j < n; ++j) {
         TCharLayout& line = layouts_[j];
@@ -377,20 +372,20 @@ TRect TSimpleText::TextBounds(const TRect& rect, bool sizing)
         const int32_t off = feed[j];
         if (off != 0) {
             for (int32_t& p : line.positions)
-                p = clampToInt(int64_t(p) + off);
-            line.inkStart = clampToInt(int64_t(line.inkStart) + off);
-            line.inkEnd = clampToInt(int64_t(line.inkEnd) + off);
+                p = Rounding::Saturate32(int64_t(p) + off);
+            line.inkStart = Rounding::Saturate32(int64_t(line.inkStart) + off);
+            line.inkEnd = Rounding::Saturate32(int64_t(line.inkEnd) + off);
         }
         lo = std::min<int64_t>(lo, line.inkStart);
         hi = std::max<int64_t>(hi, line.inkEnd);
     }
     const bool any = lo <= hi;
     if (!vertical_) {
-        return TRect(any ? clampToInt(left + lo) : left, top, any ? clampToInt(left + hi) : right,
-                     clampToInt(int64_t(top) + thickness));
+        return TRect(any ? Rounding::Saturate32(left + lo) : left, top, any ? Rounding::Saturate32(left + hi) : right,
+                     Rounding::Saturate32(int64_t(top) + thickness));
     }
-    return TRect(clampToInt(int64_t(right) - thickness), any ? clampToInt(top + lo) : top, right,
-                 any ? clampToInt(top + hi) : bottom);
+    return TRect(Rounding::Saturate32(int64_t(right) - thickness), any ? Rounding::Saturate32(top + lo) : top, right,
+                 any ? Rounding::Saturate32(top + hi) : bottom);
 }
 
 // The line's characters spread over exactly the width the cached layout
@@ -399,7 +394,7 @@ TRect TSimpleText::TextBounds(const TRect& rect, bool sizing)
 static TCharLayout justifiedCopy(const TCharLayout& cached)
 {
     TCharLayout line = cached;
-    LayoutLine(line, clampToInt(int64_t(cached.inkEnd) - cached.inkStart), 0, taJustify);
+    LayoutLine(line, Rounding::Saturate32(int64_t(cached.inkEnd) - cached.inkStart), 0, taJustify);
     return line;
 }
 
@@ -424,8 +419,8 @@ void TSimpleText::addLinePolygons(TTextPlacement& out, const TRect& box, const T
         // across the line's full length.
         const int64_t near = (vertical_ ? int64_t(right) - s.offset : int64_t(top) + s.offset);
         const int64_t far = vertical_ ? near - s.thickness : near + s.thickness;
-        const TRect area = vertical_ ? TRect(clampToInt(far), top, clampToInt(near), bottom)
-                                     : TRect(left, clampToInt(near), right, clampToInt(far));
+        const TRect area = vertical_ ? TRect(Rounding::Saturate32(far), top, Rounding::Saturate32(near), bottom)
+                                     : TRect(left, Rounding::Saturate32(near), right, Rounding::Saturate32(far));
         QPolygon poly;
         poly << QPoint(area.Left, area.Top) << QPoint(area.Right, area.Top) << QPoint(area.Right, area.Bottom)
              << QPoint(area.Left, area.Bottom);
@@ -442,10 +437,10 @@ void TSimpleText::addLinePolygons(TTextPlacement& out, const TRect& box, const T
 static TRect lineBox(const TRect& rect, int64_t cursor, const TCharLayout& cached, bool vertical)
 {
     if (!vertical)
-        return TRect(clampToInt(int64_t(rect.Left) + cached.inkStart), clampToInt(cursor),
-                     clampToInt(int64_t(rect.Left) + cached.inkEnd), clampToInt(cursor + cached.height));
-    return TRect(clampToInt(cursor - cached.height), clampToInt(int64_t(rect.Top) + cached.inkStart), clampToInt(cursor),
-                 clampToInt(int64_t(rect.Top) + cached.inkEnd));
+        return TRect(Rounding::Saturate32(int64_t(rect.Left) + cached.inkStart), Rounding::Saturate32(cursor),
+                     Rounding::Saturate32(int64_t(rect.Left) + cached.inkEnd), Rounding::Saturate32(cursor + cached.height));
+    return TRect(Rounding::Saturate32(cursor - cached.height), Rounding::Saturate32(int64_t(rect.Top) + cached.inkStart), Rounding::Saturate32(cursor),
+                 Rounding::Saturate32(int64_t(rect.Top) + cached.inkEnd));
 }
 
 void TSimpleText::placeStraight(TTextPlacement& out, const TRect& rect, bool withLines)

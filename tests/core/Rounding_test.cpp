@@ -42,6 +42,17 @@ TEST(Rounding, RoundingModes)
     }
 }
 
+TEST(Rounding, Saturate32KeepsWhatFitsAndStopsAtTheEnds)
+{
+    const struct { int64_t v; int32_t expected; } cases[] = {
+        {0, 0}, {-5, -5}, {2147483647, 2147483647}, {2147483648LL, 2147483647},
+        {-2147483648LL, -2147483647 - 1}, {-2147483649LL, -2147483647 - 1}, {INT64_MAX, 2147483647},
+        {INT64_MIN, -2147483647 - 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rounding::Saturate32(c.v), c.expected) << c.v;
+}
+
 TEST(Rounding, FloorDivision)
 {
     EXPECT_EQ(Rounding::FloorDiv(7, 2), 3);
