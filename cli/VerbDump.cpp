@@ -1,7 +1,7 @@
 // velmora-cli dump FILE [PATH]: component streams as readable text, from a
 // document (every stream holding component trees, or the storage or stream
 // PATH names) or from a bare stream file.
-#include "cli/StorageWalk.h"
+#include "core/cfb/StorageWalk.h"
 #include "cli/Verb.h"
 #include "core/ComponentStream.h"
 #include "core/ComponentText.h"
@@ -66,7 +66,7 @@ struct CompoundDump {
 
     void storage(const cfb::Storage& storage, const QString& prefix)
     {
-        ForEachElement(
+        cfb::ForEachElement(
             storage,
             [&](const QString& path, const cfb::ElementStat& s, const cfb::Storage& parent) {
                 if (s.type == cfb::ElementType::Stream)

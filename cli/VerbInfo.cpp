@@ -1,7 +1,7 @@
 // velmora-cli info FILE: what a stored file holds. A label document is shown
 // sheet by sheet with its papers, faces and metadata; face streams (bare, or
 // every face inside any other compound file) are listed with their objects.
-#include "cli/StorageWalk.h"
+#include "core/cfb/StorageWalk.h"
 #include "cli/Verb.h"
 #include "core/cfb/CompoundFile.h"
 #include "core/DateTime.h"
@@ -116,7 +116,7 @@ bool isLabelDocument(const QString& file)
 QString describeFaces(const cfb::Storage& root)
 {
     QString out;
-    ForEachElement(root, [&](const QString& path, const cfb::ElementStat& s, const cfb::Storage& parent) {
+    cfb::ForEachElement(root, [&](const QString& path, const cfb::ElementStat& s, const cfb::Storage& parent) {
         if (s.type != cfb::ElementType::Stream)
             return;
         const QByteArray bytes = parent.openStream(s.name, false).readAll();

@@ -1,4 +1,4 @@
-#include "cli/StorageWalk.h"
+#include "core/cfb/StorageWalk.h"
 #include "cli/Verb.h"
 #include "core/UDocFile.h"
 
@@ -7,7 +7,7 @@ namespace {
 QString list(const cfb::Storage& storage)
 {
     QString out;
-    ForEachElement(storage, [&](const QString& path, const cfb::ElementStat& s, const cfb::Storage&) {
+    cfb::ForEachElement(storage, [&](const QString& path, const cfb::ElementStat& s, const cfb::Storage&) {
         if (s.type == cfb::ElementType::Storage)
             out += QStringLiteral("storage %1  %2\n").arg(QStringLiteral("-"), 12).arg(path);
         else

@@ -1,4 +1,5 @@
 #include "canvas/UGrid.h"
+#include "core/cfb/StorageWalk.h"
 #include "core/ComponentStream.h"
 #include "core/DateTime.h"
 #include "core/UDocFile.h"
@@ -89,21 +90,11 @@ std::vector<std::unique_ptr<TDrawObject>> objects(std::unique_ptr<T>... items)
 std::map<QString, QByteArray> streamsOf(const QString& fileName)
 {
     std::map<QString, QByteArray> streams;
-    TFileStorage root(fileName, FileMode::fmOpenRead);
-    std::function<void(const QString&)> walk = [&](const QString& path) {
-        TDocStorage storage(&root, false, path);
-        QStringList names;
-        storage.GetStreamNames(names);
-        for (const QString& name : names) {
-            TDocStream stream(&storage, FileMode::fmOpenRead, name);
-            streams[path.isEmpty() ? name : path + '\\' + name] = stream.readAll();
-        }
-        QStringList storages;
-        storage.GetStorageNames(storages);
-        for (const QString& name : storages)
-            walk(path.isEmpty() ? name : path + '\\' + name);
-    };
-    walk(QString());
+    const cfb::Storage root = cfb::CompoundFile::Open(fileName, cfb::OpenAccess::Read);
+    cfb::ForEachElement(root, [&](const QString& path, const cfb::ElementStat& element, const cfb::Storage& parent) {
+        if (element.type == cfb::ElementType::Stream)
+            streams[path] = parent.openStream(element.name, false).readAll();
+    });
     return streams;
 }
 
