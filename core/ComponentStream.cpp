@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QIODevice>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -74,20 +75,12 @@ void put(QByteArray& out, char c)
     put(out, &c, 1);
 }
 
-void appendLE(QByteArray& out, uint64_t value, int bytes)
+template <class T>
+void appendLE(QByteArray& out, T value)
 {
-    char buf[8];
-    for (int i = 0; i < bytes; ++i)
-        buf[i] = char(value >> (8 * i));
-    put(out, buf, bytes);
-}
-
-uint64_t readLE(const char* p, int bytes)
-{
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | uchar(p[i]);
-    return v;
+    char buf[sizeof(T)];
+    qToLittleEndian<T>(value, buf);
+    put(out, buf, sizeof(T));
 }
 
 int indexOfElement(const TPropInfo& prop, QByteArrayView name)
@@ -185,16 +178,16 @@ void TWriter::WriteInteger(int64_t value)
 {
     if (value >= -128 && value <= 127) {
         WriteValueType(TValueType::Int8);
-        appendLE(out_, uint64_t(value), 1);
+        put(out_, char(value));
     } else if (value >= -32768 && value <= 32767) {
         WriteValueType(TValueType::Int16);
-        appendLE(out_, uint64_t(value), 2);
+        appendLE<qint16>(out_, qint16(value));
     } else if (value >= INT32_MIN && value <= INT32_MAX) {
         WriteValueType(TValueType::Int32);
-        appendLE(out_, uint64_t(value), 4);
+        appendLE<qint32>(out_, qint32(value));
     } else {
         WriteValueType(TValueType::Int64);
-        appendLE(out_, uint64_t(value), 8);
+        appendLE<qint64>(out_, qint64(value));
     }
 }
 
@@ -219,7 +212,7 @@ void TWriter::WriteStringBytes(const QByteArray& bytes)
         if (bytes.size() > INT32_MAX)
             throw EWriteError(WriteError());
         WriteValueType(TValueType::LString);
-        appendLE(out_, uint64_t(bytes.size()), 4);
+        appendLE<quint32>(out_, quint32(bytes.size()));
     }
     put(out_, bytes);
 }
@@ -227,9 +220,9 @@ void TWriter::WriteStringBytes(const QByteArray& bytes)
 void TWriter::WriteWideString(const QString& text)
 {
     WriteValueType(TValueType::WString);
-    appendLE(out_, uint64_t(text.size()), 4);
+    appendLE<quint32>(out_, quint32(text.size()));
     for (QChar c : text)
-        appendLE(out_, c.unicode(), 2);
+        appendLE<quint16>(out_, c.unicode());
 }
 
 void TWriter::WriteIdent(QByteArrayView name)
@@ -253,7 +246,7 @@ void TWriter::WriteBinary(const QByteArray& bytes)
     if (bytes.size() > INT32_MAX)
         throw EWriteError(WriteError());
     WriteValueType(TValueType::Binary);
-    appendLE(out_, uint64_t(bytes.size()), 4);
+    appendLE<quint32>(out_, quint32(bytes.size()));
     put(out_, bytes);
 }
 
@@ -516,10 +509,14 @@ int64_t TReader::ReadInteger(bool wide)
     default: throw EReadError(InvalidPropertyValue());
     }
     need(bytes);
-    const uint64_t raw = readLE(data_.data() + pos_, bytes);
+    const char* p = data_.data() + pos_;
     pos_ += bytes;
-    const int shift = 64 - 8 * bytes;  // sign-extend
-    return shift ? int64_t(raw << shift) >> shift : int64_t(raw);
+    switch (bytes) {
+    case 1: return qint8(*p);
+    case 2: return qFromLittleEndian<qint16>(p);
+    case 4: return qFromLittleEndian<qint32>(p);
+    default: return qFromLittleEndian<qint64>(p);
+    }
 }
 
 double TReader::ReadFloat()
@@ -535,7 +532,7 @@ double TReader::ReadFloat()
     case TValueType::Single: {
         ++pos_;
         need(4);
-        const uint32_t bits = uint32_t(readLE(data_.data() + pos_, 4));
+        const uint32_t bits = qFromLittleEndian<quint32>(data_.data() + pos_);
         pos_ += 4;
         float f;
         std::memcpy(&f, &bits, 4);
@@ -544,7 +541,7 @@ double TReader::ReadFloat()
     case TValueType::Date: {
         ++pos_;
         need(8);
-        const uint64_t bits = readLE(data_.data() + pos_, 8);
+        const uint64_t bits = qFromLittleEndian<quint64>(data_.data() + pos_);
         pos_ += 8;
         double d;
         std::memcpy(&d, &bits, 8);
@@ -553,7 +550,7 @@ double TReader::ReadFloat()
     case TValueType::Currency: {
         ++pos_;
         need(8);
-        const int64_t v = int64_t(readLE(data_.data() + pos_, 8));
+        const int64_t v = qFromLittleEndian<qint64>(data_.data() + pos_);
         pos_ += 8;
         return double(v) / 10000.0;
     }
@@ -593,7 +590,7 @@ QByteArray TReader::ReadStringBytes()
         n = byte();
     } else if (type == TValueType::LString) {
         need(4);
-        n = qsizetype(readLE(data_.data() + pos_, 4));
+        n = qsizetype(qFromLittleEndian<quint32>(data_.data() + pos_));
         pos_ += 4;
     } else {
         throw EReadError(InvalidPropertyValue());
@@ -609,14 +606,14 @@ QString TReader::ReadWideString()
     if (ReadValueType() != TValueType::WString)
         throw EReadError(InvalidPropertyValue());
     need(4);
-    const uint64_t count = readLE(data_.data() + pos_, 4);
+    const uint64_t count = qFromLittleEndian<quint32>(data_.data() + pos_);
     pos_ += 4;
     if (count > uint64_t(data_.size() - pos_) / 2)
         throw EReadError(ReadError());
     QString s(qsizetype(count), Qt::Uninitialized);
     QChar* out = s.data();
     for (uint64_t i = 0; i < count; ++i)
-        out[i] = QChar(char16_t(readLE(data_.data() + pos_ + 2 * qsizetype(i), 2)));
+        out[i] = QChar(qFromLittleEndian<quint16>(data_.data() + pos_ + 2 * qsizetype(i)));
     pos_ += qsizetype(count) * 2;
     return s;
 }
@@ -661,7 +658,7 @@ QByteArray TReader::ReadBinary()
     if (ReadValueType() != TValueType::Binary)
         throw EReadError(InvalidPropertyValue());
     need(4);
-    const qsizetype n = qsizetype(readLE(data_.data() + pos_, 4));
+    const qsizetype n = qsizetype(qFromLittleEndian<quint32>(data_.data() + pos_));
     pos_ += 4;
     need(n);
     QByteArray b(data_.data() + pos_, n);
@@ -701,11 +698,11 @@ void TReader::SkipValue()
     case TValueType::LString:
         need(4);
         pos_ += 4;
-        skip(qsizetype(readLE(data_.data() + pos_ - 4, 4)));
+        skip(qsizetype(qFromLittleEndian<quint32>(data_.data() + pos_ - 4)));
         break;
     case TValueType::WString: {
         need(4);
-        const uint64_t count = readLE(data_.data() + pos_, 4);
+        const uint64_t count = qFromLittleEndian<quint32>(data_.data() + pos_);
         pos_ += 4;
         if (count > uint64_t(data_.size() - pos_) / 2)
             throw EReadError(ReadError());
@@ -1109,11 +1106,11 @@ QByteArray ComponentResHeader(const QString& resourceName, uint32_t dataSize)
     }
     QByteArray out;
     out.append(char(0xFF));
-    appendLE(out, 10, 2);
+    appendLE<quint16>(out, 10);
     out.append(name);
     out.append('\0');
-    appendLE(out, 0x1030, 2);
-    appendLE(out, dataSize, 4);
+    appendLE<quint16>(out, 0x1030);
+    appendLE<quint32>(out, quint32(dataSize));
     return out;
 }
 
@@ -1125,7 +1122,7 @@ qsizetype ReadComponentResHeader(QByteArrayView data)
         throw EReadError(InvalidFormat());
     if (data.size() < 3)
         throw EReadError(ReadError());
-    if (readLE(data.data() + 1, 2) != 10)
+    if (qFromLittleEndian<quint16>(data.data() + 1) != 10)
         throw EReadError(InvalidFormat());
     const qsizetype zero = data.indexOf('\0', 3);
     if (zero < 0 || data.size() - (zero + 1) < 6)

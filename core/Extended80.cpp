@@ -1,5 +1,7 @@
 #include "core/Extended80.h"
 
+#include <QtEndian>
+
 #include <bit>
 #include <cstring>
 
@@ -13,11 +15,8 @@ constexpr uint64_t kIntegerBit = uint64_t(1) << 63;
 Bytes pack(bool negative, uint16_t exponent, uint64_t significand)
 {
     Bytes out{};
-    for (int i = 0; i < 8; ++i)
-        out[i] = uint8_t(significand >> (8 * i));
-    const uint16_t top = uint16_t(exponent | (negative ? 0x8000 : 0));
-    out[8] = uint8_t(top);
-    out[9] = uint8_t(top >> 8);
+    qToLittleEndian<quint64>(significand, out.data());
+    qToLittleEndian<quint16>(uint16_t(exponent | (negative ? 0x8000 : 0)), out.data() + 8);
     return out;
 }
 
@@ -59,10 +58,8 @@ double ToDouble(const Bytes& bytes)
 
 double ToDouble(const uint8_t* bytes)
 {
-    uint64_t significand = 0;
-    for (int i = 7; i >= 0; --i)
-        significand = (significand << 8) | bytes[i];
-    const uint16_t top = uint16_t(bytes[8] | (bytes[9] << 8));
+    uint64_t significand = qFromLittleEndian<quint64>(bytes);
+    const uint16_t top = qFromLittleEndian<quint16>(bytes + 8);
     const bool negative = top & 0x8000;
     const int exponent = top & 0x7FFF;
 

@@ -3,6 +3,7 @@
 #include "core/CodePage.h"
 #include "core/Format.h"
 
+#include <QtEndian>
 
 uint32_t MapOpenMode(uint16_t mode)
 {
@@ -412,8 +413,7 @@ void TDocNameList::Load()
     items_.clear();
     nextSerial_ = 0;
     if (bytes.size() >= 4) {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-        nextSerial_ = int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+        nextSerial_ = qFromLittleEndian<qint32>(bytes.constData());
         const QString text = CodePage::toUnicode(bytes.mid(4));
         QString line;
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -438,8 +438,7 @@ void TDocNameList::Changed()
     if (loading_)
         return;
     QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char(uint32_t(nextSerial_) >> (8 * i));
+    qToLittleEndian<qint32>(nextSerial_, bytes.data());
     for (const QString& item : items_)
         bytes += CodePage::fromUnicode(item) + "\r\n";
     stream_->SetSize(0);
