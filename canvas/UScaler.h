@@ -15,7 +15,7 @@
 class TScaler : public TPersistent {
     VELMORA_PERSISTENT(TScaler)
 public:
-    explicit TScaler(int32_t unitDpi = 254, int32_t scale = 100) : scale_(scale), unitDpi_(unitDpi) {}
+    explicit TScaler(int32_t unitDpi = kLabelUnitsPerInch, int32_t scale = 100) : scale_(scale), unitDpi_(unitDpi) {}
 
     int32_t Scale() const { return scale_; }
     int32_t UnitDPI() const { return unitDpi_; }

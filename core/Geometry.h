@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 
+// Label units per inch: every length of papers, faces and objects is a whole
+// number of tenths of a millimetre.
+inline constexpr int32_t kLabelUnitsPerInch = 254;
+
 // A rectangle with exclusive right and bottom edges, as every stored design
 // and every region box of the program uses: Width = Right - Left. Geometry of
 // papers, faces and objects is held in these, in label units (0.1 mm).

@@ -131,7 +131,7 @@ void DrawOutline(QImage& image, const TPaperInfo& paper, int face, int dpi, int 
     FillFaceInfo(paper, face, info);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double factor = TScaler(254, scale).Factor(dpi);
+    const double factor = TScaler(kLabelUnitsPerInch, scale).Factor(dpi);
     painter.scale(factor, factor);
     QPen pen(QColor(0x80, 0x80, 0x80));
     pen.setCosmetic(true);
@@ -181,8 +181,8 @@ void WriteImage(const QImage& image, QSize faceUnits, const QString& fileName, T
         if (!painter.begin(&pdf))
             throw EFaceExport(QStringLiteral("「%1」を書き出せませんでした").arg(fileName));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, faceUnits.width() * double(resolution) / 254.0,
-                                 faceUnits.height() * double(resolution) / 254.0),
+        painter.drawImage(QRectF(0, 0, faceUnits.width() * double(resolution) / kLabelUnitsPerInch,
+                                 faceUnits.height() * double(resolution) / kLabelUnitsPerInch),
                           image);
         painter.end();
         break;

@@ -107,8 +107,8 @@ void ScaleObjects(const std::vector<TDrawObject*>& objects, const TRect& from, c
 
 QSize NaturalPictureSize(QSize pixels)
 {
-    return QSize(std::max(30, Rounding::MulDiv(pixels.width(), 254, 180)),
-                 std::max(30, Rounding::MulDiv(pixels.height(), 254, 180)));
+    return QSize(std::max(30, Rounding::MulDiv(pixels.width(), kLabelUnitsPerInch, 180)),
+                 std::max(30, Rounding::MulDiv(pixels.height(), kLabelUnitsPerInch, 180)));
 }
 
 void FitAndCentre(TDrawObject& object, QSize logicalSize, QPoint centre)

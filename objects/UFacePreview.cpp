@@ -11,7 +11,7 @@ namespace FacePreview {
 
 QSize PixelSize(QSize faceUnits, int dpi, int scale)
 {
-    const TScaler scaler(254, scale);
+    const TScaler scaler(kLabelUnitsPerInch, scale);
     const TRect pixels = scaler.LogRectToDev(dpi, TRect(0, 0, faceUnits.width(), faceUnits.height()));
     return {std::max(1, pixels.Width()), std::max(1, pixels.Height())};
 }
@@ -19,7 +19,7 @@ QSize PixelSize(QSize faceUnits, int dpi, int scale)
 QImage Render(const std::vector<TDrawObject*>& objects, QSize faceSize, const QPainterPath& outline, int dpi,
               int scale, QColor background)
 {
-    const TScaler scaler(254, scale);
+    const TScaler scaler(kLabelUnitsPerInch, scale);
     TMemoryCanvas canvas(PixelSize(faceSize, dpi, scale), dpi, TRenderTarget::Bitmap);
     canvas.Image().fill(background);
     QPainter* p = canvas.Painter();

@@ -46,12 +46,12 @@ VELMORA_PROPERTIES(TPointBasedFont, TPersistent)
 
 TPointBasedFont::TPointBasedFont()
 {
-    TFont::SetHeight(-Rounding::MulDiv(9, 254, 72));
+    TFont::SetHeight(-Rounding::MulDiv(9, kLabelUnitsPerInch, 72));
 }
 
 int32_t TPointBasedFont::Size() const
 {
-    return -Rounding::MulDiv(Height(), 72, 254);
+    return -Rounding::MulDiv(Height(), 72, kLabelUnitsPerInch);
 }
 
 void TPointBasedFont::changed()
@@ -103,7 +103,7 @@ void TPointBasedFont::SetPitch(TFontPitch v)
 void TPointBasedFont::SetSize(int32_t v)
 {
     // MulDiv reports a size beyond 32 bits as -1, which stays harmless.
-    SetHeight(-Rounding::MulDiv(v, 254, 72));
+    SetHeight(-Rounding::MulDiv(v, kLabelUnitsPerInch, 72));
 }
 
 void TPointBasedFont::SetStyle(int32_t v)

@@ -70,7 +70,8 @@ protected:
         if (units.isEmpty() || area.isEmpty())
             return;
         // The resolution at which the face just fits the window.
-        const double dpi = std::min(area.width() * 254.0 / units.width(), area.height() * 254.0 / units.height());
+        const double dpi = std::min(area.width() * double(kLabelUnitsPerInch) / units.width(),
+                                    area.height() * double(kLabelUnitsPerInch) / units.height());
         const int wholeDpi = std::max(1, int(dpi));
         if (cached_.isNull() || cachedDpi_ != wholeDpi) {
             std::vector<TDrawObject*> list;
