@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -30,20 +32,58 @@ constexpr uint32_t NoEntry = 0xFFFFFFFF;
 
 // Streams shorter than this live in the mini stream, in 64-byte units.
 constexpr uint64_t MiniCutoff = 4096;
-constexpr uint32_t MiniUnit = 64;
+constexpr uint16_t MiniUnitShift = 6;
+constexpr uint32_t MiniUnit = 1u << MiniUnitShift;
 constexpr int HeaderDifatCount = 109;
+constexpr uint32_t HeaderSize = 512;
 constexpr uint32_t EntrySize = 128;
+constexpr uint32_t ClsidSize = 16;
+constexpr uint16_t ByteOrderMark = 0xFFFE;  // the byte-order field of a little-endian file
 constexpr uint8_t Red = 0;
 constexpr uint8_t Black = 1;
 
 constexpr unsigned char Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-uint16_t get16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t get32(const unsigned char* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-uint64_t get64(const unsigned char* p) { return uint64_t(get32(p)) | (uint64_t(get32(p + 4)) << 32); }
-void put16(unsigned char* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-void put32(unsigned char* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
-void put64(unsigned char* p, uint64_t v) { put32(p, uint32_t(v)); put32(p + 4, uint32_t(v >> 32)); }
+// Where the fields of the header lie. The header takes the first 512 bytes
+// of the file, whatever the sector size.
+namespace HeaderField {
+constexpr size_t Signature = 0;              // 8 bytes
+constexpr size_t Clsid = 8;                  // 16 bytes
+constexpr size_t MinorVersion = 24;          // 16 bits
+constexpr size_t MajorVersion = 26;          // 16 bits
+constexpr size_t ByteOrder = 28;             // 16 bits
+constexpr size_t SectorShift = 30;           // 16 bits
+constexpr size_t MiniSectorShift = 32;       // 16 bits
+constexpr size_t DirSectorCount = 40;        // 32 bits, zero for 512-byte sectors
+constexpr size_t FatSectorCount = 44;        // 32 bits
+constexpr size_t FirstDirSector = 48;        // 32 bits
+constexpr size_t TransactionSignature = 52;  // 32 bits
+constexpr size_t MiniStreamCutoff = 56;      // 32 bits
+constexpr size_t FirstMiniFatSector = 60;    // 32 bits
+constexpr size_t MiniFatSectorCount = 64;    // 32 bits
+constexpr size_t FirstDifatSector = 68;      // 32 bits
+constexpr size_t DifatSectorCount = 72;      // 32 bits
+constexpr size_t Difat = 76;                 // HeaderDifatCount entries of 32 bits
+}  // namespace HeaderField
+static_assert(HeaderField::Difat + 4 * HeaderDifatCount == HeaderSize);
+
+// Where the fields of a directory entry lie within its EntrySize bytes.
+namespace DirEntryField {
+constexpr size_t Name = 0;                // up to 32 UTF-16 units with the terminating zero
+constexpr size_t NameLength = 64;         // 16 bits: bytes of the name with its terminating zero
+constexpr size_t Type = 66;               // 8 bits: ElementType, or 0 for an unused entry
+constexpr size_t Color = 67;              // 8 bits: Red or Black
+constexpr size_t Left = 68;               // 32 bits
+constexpr size_t Right = 72;              // 32 bits
+constexpr size_t Child = 76;              // 32 bits
+constexpr size_t Clsid = 80;              // 16 bytes
+constexpr size_t StateBits = 96;          // 32 bits
+constexpr size_t CreationTime = 100;      // 64 bits
+constexpr size_t ModificationTime = 108;  // 64 bits
+constexpr size_t StartSector = 116;       // 32 bits
+constexpr size_t Size = 120;              // 32 bits for 512-byte sectors, else 64 bits
+}  // namespace DirEntryField
+static_assert(DirEntryField::Size + 8 == EntrySize);
 
 [[noreturn]] void fail(uint32_t code, const QString& subject = {})
 {
@@ -85,6 +125,24 @@ struct Segment {
     uint64_t offset;
     uint64_t length;
 };
+
+// What a checked header says about the file: its size and where the tables
+// start, for the later steps of loading.
+struct FileLayout {
+    uint64_t fileSize = 0;
+    uint32_t fileSectors = 0;  // sectors after the header, the last one possibly short
+    uint32_t fatSectorCount = 0;
+    uint32_t firstDirSector = 0;
+    uint32_t firstMiniFatSector = 0;
+    uint32_t firstDifatSector = 0;
+    uint32_t difatSectorCount = 0;
+    std::array<uint32_t, HeaderDifatCount> headerDifat{};
+};
+
+const unsigned char* entryAt(const std::vector<unsigned char>& dir, uint32_t id)
+{
+    return dir.data() + size_t(id) * EntrySize;
+}
 
 }  // namespace
 
@@ -220,8 +278,16 @@ public:
     void readRaw(uint64_t offset, void* buffer, uint64_t length) const;
     void writeRaw(uint64_t offset, const void* buffer, uint64_t length);
 
-    // Loading.
+    // Loading: load() takes the steps that follow it in turn.
     void load();
+    FileLayout readHeader();
+    void loadFat(const FileLayout& layout);
+    std::vector<unsigned char> readDirectorySectors(uint32_t firstDirSector);
+    void loadMiniFat(uint32_t firstMiniFatSector);
+    void loadRoot(const std::vector<unsigned char>& dir);
+    void loadTree(const std::vector<unsigned char>& dir, uint64_t fileSize);
+    void collectFreeSpace(const std::vector<unsigned char>& dir);  // for writing only
+    std::shared_ptr<Node> nodeFromEntry(const unsigned char* e, uint32_t id) const;
     void initEmpty();
     uint32_t fatAt(uint32_t s);
     void loadFatSectors(size_t first, size_t last);
@@ -374,7 +440,7 @@ void FileImpl::loadFatSectors(size_t first, size_t last)
         std::vector<unsigned char> run((j - i) * sectorSize);
         readRaw(sectorOffset(fatSectors[i]), run.data(), run.size());
         for (size_t k = 0; k < (j - i) * eps; ++k)
-            fat[i * eps + k] = get32(run.data() + 4 * k);
+            fat[i * eps + k] = qFromLittleEndian<quint32>(run.data() + 4 * k);
         std::fill(fatLoaded.begin() + ptrdiff_t(i), fatLoaded.begin() + ptrdiff_t(j), 1);
         i = j;
     }
@@ -428,71 +494,101 @@ std::vector<uint32_t> FileImpl::walkMini(uint32_t start)
 
 void FileImpl::load()
 {
-    unsigned char h[512];
-    uint64_t fileSize;
+    const FileLayout layout = readHeader();
+    loadFat(layout);
+    const std::vector<unsigned char> dir = readDirectorySectors(layout.firstDirSector);
+    // The mini tables come before the rest of the tree: a file opened for
+    // writing walks the chain of every stream as its entry is met, and the
+    // chains of short streams run through the mini allocation table and the
+    // mini stream.
+    loadMiniFat(layout.firstMiniFatSector);
+    loadRoot(dir);
+    loadTree(dir, layout.fileSize);
+    if (writable)
+        collectFreeSpace(dir);
+}
+
+// Reads the header and checks that this is a file we can read; sets the
+// geometry.
+FileLayout FileImpl::readHeader()
+{
+    FileLayout layout;
     if (inMemory) {
-        fileSize = uint64_t(memory.size());
+        layout.fileSize = uint64_t(memory.size());
     } else {
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
             fail(StgResult::InvalidHeader, fileName);
-        fileSize = uint64_t(st.st_size);
+        layout.fileSize = uint64_t(st.st_size);
     }
-    if (fileSize < sizeof h)
+    unsigned char h[HeaderSize];
+    if (layout.fileSize < sizeof h)
         fail(StgResult::InvalidHeader, fileName);
     readRaw(0, h, sizeof h);
-    if (!CompoundFile::HasSignature(QByteArrayView(h, sizeof Signature)) || get16(h + 28) != 0xFFFE)
+    if (!CompoundFile::HasSignature(QByteArrayView(h + HeaderField::Signature, sizeof Signature)) ||
+        qFromLittleEndian<quint16>(h + HeaderField::ByteOrder) != ByteOrderMark)
         fail(StgResult::InvalidHeader, fileName);
-    headerClsid = QByteArray(reinterpret_cast<const char*>(h + 8), 16);
-    minorVersion = get16(h + 24);
-    majorVersion = get16(h + 26);
-    sectorShift = get16(h + 30);
+    headerClsid = QByteArray(reinterpret_cast<const char*>(h + HeaderField::Clsid), ClsidSize);
+    minorVersion = qFromLittleEndian<quint16>(h + HeaderField::MinorVersion);
+    majorVersion = qFromLittleEndian<quint16>(h + HeaderField::MajorVersion);
+    sectorShift = qFromLittleEndian<quint16>(h + HeaderField::SectorShift);
     if (!((majorVersion == 3 && sectorShift == 9) || (majorVersion == 4 && sectorShift == 12)))
         fail(StgResult::InvalidHeader, fileName);
-    if (get16(h + 32) != 6 || get32(h + 56) != MiniCutoff)
+    if (qFromLittleEndian<quint16>(h + HeaderField::MiniSectorShift) != MiniUnitShift ||
+        qFromLittleEndian<quint32>(h + HeaderField::MiniStreamCutoff) != MiniCutoff)
         fail(StgResult::InvalidHeader, fileName);
     sectorSize = 1u << sectorShift;
-    if (fileSize < sectorSize)
+    if (layout.fileSize < sectorSize)
         fail(StgResult::InvalidHeader, fileName);
 
-    const uint32_t numFat = get32(h + 44);
-    const uint32_t firstDir = get32(h + 48);
-    const uint32_t firstMiniFat = get32(h + 60);
-    const uint32_t firstDifat = get32(h + 68);
-    const uint32_t numDifat = get32(h + 72);
-    const uint32_t eps = entriesPerSector();
+    layout.fatSectorCount = qFromLittleEndian<quint32>(h + HeaderField::FatSectorCount);
+    layout.firstDirSector = qFromLittleEndian<quint32>(h + HeaderField::FirstDirSector);
+    layout.firstMiniFatSector = qFromLittleEndian<quint32>(h + HeaderField::FirstMiniFatSector);
+    layout.firstDifatSector = qFromLittleEndian<quint32>(h + HeaderField::FirstDifatSector);
+    layout.difatSectorCount = qFromLittleEndian<quint32>(h + HeaderField::DifatSectorCount);
+    for (size_t i = 0; i < layout.headerDifat.size(); ++i)
+        layout.headerDifat[i] = qFromLittleEndian<quint32>(h + HeaderField::Difat + 4 * i);
 
-    const uint64_t fileSectors64 = (fileSize - sectorSize + sectorSize - 1) / sectorSize;
-    if (fileSectors64 > MaxRegularSector)
+    const uint64_t fileSectors = (layout.fileSize - sectorSize + sectorSize - 1) / sectorSize;
+    if (fileSectors > MaxRegularSector)
         fail(StgResult::DocFileTooLarge, fileName);
-    const auto fileSectors = uint32_t(fileSectors64);
+    layout.fileSectors = uint32_t(fileSectors);
     // Every count is checked against the sectors the file really has before
     // anything is allocated by it.
-    if (numFat == 0 || numFat > fileSectors || numDifat > fileSectors)
+    if (layout.fatSectorCount == 0 || layout.fatSectorCount > layout.fileSectors ||
+        layout.difatSectorCount > layout.fileSectors)
         corrupt();
-    used.assign(fileSectors, 0);
+    return layout;
+}
+
+// The list of allocation-table sectors, and the table itself.
+void FileImpl::loadFat(const FileLayout& layout)
+{
+    const uint32_t numFat = layout.fatSectorCount;
+    const uint32_t eps = entriesPerSector();
+    used.assign(layout.fileSectors, 0);
 
     // The list of allocation-table sectors: 109 in the header, the rest in a
     // chain of list sectors.
     fatSectors.reserve(numFat);
     for (int i = 0; i < HeaderDifatCount && fatSectors.size() < numFat; ++i)
-        fatSectors.push_back(get32(h + 76 + 4 * i));
+        fatSectors.push_back(layout.headerDifat[size_t(i)]);
     std::vector<unsigned char> buf(sectorSize);
-    uint32_t next = firstDifat;
-    for (uint32_t d = 0; d < numDifat && fatSectors.size() < numFat; ++d) {
-        if (next >= fileSectors || used[next])
+    uint32_t next = layout.firstDifatSector;
+    for (uint32_t d = 0; d < layout.difatSectorCount && fatSectors.size() < numFat; ++d) {
+        if (next >= layout.fileSectors || used[next])
             corrupt();
         used[next] = 1;
         difatSectors.push_back(next);
         readRaw(sectorOffset(next), buf.data(), sectorSize);
         for (uint32_t i = 0; i + 1 < eps && fatSectors.size() < numFat; ++i)
-            fatSectors.push_back(get32(buf.data() + 4 * i));
-        next = get32(buf.data() + 4 * (eps - 1));
+            fatSectors.push_back(qFromLittleEndian<quint32>(buf.data() + 4 * i));
+        next = qFromLittleEndian<quint32>(buf.data() + 4 * (eps - 1));
     }
     if (fatSectors.size() != numFat)
         corrupt();
     for (uint32_t s : fatSectors) {
-        if (s >= fileSectors || used[s])
+        if (s >= layout.fileSectors || used[s])
             corrupt();
         used[s] = 1;
     }
@@ -504,74 +600,58 @@ void FileImpl::load()
     fatLoaded.assign(numFat, 0);
     if (writable)
         loadFatSectors(0, numFat);
-    sectorCount = uint32_t(std::min<uint64_t>(fileSectors, fat.size()));
+    sectorCount = uint32_t(std::min<uint64_t>(layout.fileSectors, fat.size()));
+}
 
-    // Directory.
-    dirChain = walk(firstDir);
+// The directory's chain and the bytes of all its entries.
+std::vector<unsigned char> FileImpl::readDirectorySectors(uint32_t firstDirSector)
+{
+    dirChain = walk(firstDirSector);
     if (dirChain.empty())
         corrupt();
-    const uint32_t epd = dirEntriesPerSector();
-    const size_t entryCount = dirChain.size() * epd;
     std::vector<unsigned char> dir(dirChain.size() * sectorSize);
     for (size_t i = 0; i < dirChain.size(); ++i)
         readRaw(sectorOffset(dirChain[i]), dir.data() + i * sectorSize, sectorSize);
+    return dir;
+}
 
-    // Mini allocation table.
-    if (firstMiniFat != EndOfChain)
-        miniFatChain = walk(firstMiniFat);
+// The mini allocation table, read whole: it is small.
+void FileImpl::loadMiniFat(uint32_t firstMiniFatSector)
+{
+    const uint32_t eps = entriesPerSector();
+    if (firstMiniFatSector != EndOfChain)
+        miniFatChain = walk(firstMiniFatSector);
     miniFat.resize(miniFatChain.size() * eps);
+    std::vector<unsigned char> buf(sectorSize);
     for (size_t i = 0; i < miniFatChain.size(); ++i) {
         readRaw(sectorOffset(miniFatChain[i]), buf.data(), sectorSize);
         for (uint32_t k = 0; k < eps; ++k)
-            miniFat[i * eps + k] = get32(buf.data() + 4 * k);
+            miniFat[i * eps + k] = qFromLittleEndian<quint32>(buf.data() + 4 * k);
     }
+}
 
-    auto entry = [&](uint32_t id) { return dir.data() + size_t(id) * EntrySize; };
-    auto makeNode = [&](uint32_t id) {
-        const unsigned char* e = entry(id);
-        auto n = std::make_shared<Node>();
-        n->id = id;
-        const uint16_t nameBytes = get16(e + 64);
-        if (nameBytes < 2 || nameBytes > 64 || nameBytes % 2)
-            corrupt();
-        QString name;
-        for (int i = 0; i < nameBytes / 2 - 1; ++i) {
-            const char16_t c = get16(e + 2 * i);
-            if (!c)
-                break;
-            name.append(QChar(c));
-        }
-        n->name = name;
-        n->clsid = QByteArray(reinterpret_cast<const char*>(e + 80), 16);
-        n->stateBits = get32(e + 96);
-        n->creationTime = get64(e + 100);
-        n->modificationTime = get64(e + 108);
-        n->size = majorVersion == 3 ? get32(e + 120) : get64(e + 120);
-        // The tree links as stored: an entry rewritten because a neighbour in
-        // its directory sector changed must keep them, or the elements below
-        // and beside it would be cut off.
-        n->left = get32(e + 68);
-        n->right = get32(e + 72);
-        n->child = get32(e + 76);
-        n->color = e[67] == Red ? Red : Black;
-        return n;
-    };
-
-    // Root entry and the mini stream it carries.
-    if (dir[66] != uint8_t(ElementType::Root))
+// The root entry and the mini stream it carries as its data.
+void FileImpl::loadRoot(const std::vector<unsigned char>& dir)
+{
+    const unsigned char* e = entryAt(dir, 0);
+    if (e[DirEntryField::Type] != uint8_t(ElementType::Root))
         corrupt();
-    nodes.assign(entryCount, nullptr);
-    root = makeNode(0);
+    nodes.assign(dirChain.size() * dirEntriesPerSector(), nullptr);
+    root = nodeFromEntry(e, 0);
     root->type = ElementType::Root;
     nodes[0] = root;
-    root->chain = walk(get32(entry(0) + 116));
+    root->chain = walk(qFromLittleEndian<quint32>(e + DirEntryField::StartSector));
     if (root->size > uint64_t(root->chain.size()) * sectorSize)
         corrupt();
     miniCount = uint32_t((root->size + MiniUnit - 1) / MiniUnit);
     usedMini.assign(miniCount, 0);
+}
 
-    // The tree of every storage, walked without recursion; an entry reached
-    // twice means a cycle.
+// Every element below the root: the tree of every storage, walked without
+// recursion; an entry reached twice means a cycle.
+void FileImpl::loadTree(const std::vector<unsigned char>& dir, uint64_t fileSize)
+{
+    const size_t entryCount = dirChain.size() * dirEntriesPerSector();
     std::vector<uint8_t> seen(entryCount, 0);
     seen[0] = 1;
     struct Pending {
@@ -579,7 +659,7 @@ void FileImpl::load()
         Node* parent;
         int depth;
     };
-    std::vector<Pending> stack{{get32(entry(0) + 76), root.get(), 1}};
+    std::vector<Pending> stack{{qFromLittleEndian<quint32>(entryAt(dir, 0) + DirEntryField::Child), root.get(), 1}};
     std::vector<Node*> storages{root.get()};
     while (!stack.empty()) {
         const Pending p = stack.back();
@@ -589,25 +669,25 @@ void FileImpl::load()
         if (p.id >= entryCount || seen[p.id] || p.depth > CompoundFile::MaxDepth)
             corrupt();
         seen[p.id] = 1;
-        const unsigned char* e = entry(p.id);
-        const uint8_t type = e[66];
+        const unsigned char* e = entryAt(dir, p.id);
+        const uint8_t type = e[DirEntryField::Type];
         if (type != uint8_t(ElementType::Storage) && type != uint8_t(ElementType::Stream))
             corrupt();
-        auto n = makeNode(p.id);
+        auto n = nodeFromEntry(e, p.id);
         n->type = ElementType(type);
         n->parent = p.parent;
         p.parent->children.push_back(n.get());
         nodes[p.id] = n;
-        stack.push_back({get32(e + 68), p.parent, p.depth});
-        stack.push_back({get32(e + 72), p.parent, p.depth});
+        stack.push_back({qFromLittleEndian<quint32>(e + DirEntryField::Left), p.parent, p.depth});
+        stack.push_back({qFromLittleEndian<quint32>(e + DirEntryField::Right), p.parent, p.depth});
         if (n->type == ElementType::Storage) {
             n->size = 0;
-            stack.push_back({get32(e + 76), n.get(), p.depth + 1});
+            stack.push_back({qFromLittleEndian<quint32>(e + DirEntryField::Child), n.get(), p.depth + 1});
             storages.push_back(n.get());
         } else if (n->size > 0) {
             if (n->size > fileSize)
                 corrupt();
-            n->startSector = get32(e + 116);
+            n->startSector = qFromLittleEndian<quint32>(e + DirEntryField::StartSector);
             n->chainLoaded = false;
             if (writable)
                 ensureChain(n.get());
@@ -620,27 +700,65 @@ void FileImpl::load()
                 corrupt();
         }
     }
+}
 
-    if (writable) {
-        for (uint32_t s = 0; s < sectorCount; ++s) {
-            if (fat[s] == FreeSector && !used[s])
-                freeSectors.insert(s);
-        }
-        for (uint32_t m = 0; m < miniCount && m < miniFat.size(); ++m) {
-            if (miniFat[m] == FreeSector && !usedMini[m])
-                freeMini.insert(m);
-        }
-        for (uint32_t id = 0; id < entryCount; ++id) {
-            if (!nodes[id])
-                freeIds.insert(id);
-        }
-        // Entries that were in the file but not in the tree are written as
-        // empty ones at the next flush.
-        for (uint32_t id = 0; id < entryCount; ++id) {
-            if (!nodes[id] && entry(id)[66] != 0)
-                dirtyDir.insert(id / epd);
-        }
+// What a file opened for writing may reuse: sectors, mini units and entries
+// that no chain or element holds.
+void FileImpl::collectFreeSpace(const std::vector<unsigned char>& dir)
+{
+    const uint32_t epd = dirEntriesPerSector();
+    const size_t entryCount = dirChain.size() * epd;
+    for (uint32_t s = 0; s < sectorCount; ++s) {
+        if (fat[s] == FreeSector && !used[s])
+            freeSectors.insert(s);
     }
+    for (uint32_t m = 0; m < miniCount && m < miniFat.size(); ++m) {
+        if (miniFat[m] == FreeSector && !usedMini[m])
+            freeMini.insert(m);
+    }
+    for (uint32_t id = 0; id < entryCount; ++id) {
+        if (!nodes[id])
+            freeIds.insert(id);
+    }
+    // Entries that were in the file but not in the tree are written as
+    // empty ones at the next flush.
+    for (uint32_t id = 0; id < entryCount; ++id) {
+        if (!nodes[id] && entryAt(dir, id)[DirEntryField::Type] != 0)
+            dirtyDir.insert(id / epd);
+    }
+}
+
+// A node with the fields of a directory entry; its type and parent are the
+// caller's to set.
+std::shared_ptr<Node> FileImpl::nodeFromEntry(const unsigned char* e, uint32_t id) const
+{
+    auto n = std::make_shared<Node>();
+    n->id = id;
+    const uint16_t nameBytes = qFromLittleEndian<quint16>(e + DirEntryField::NameLength);
+    if (nameBytes < 2 || nameBytes > 64 || nameBytes % 2)
+        corrupt();
+    QString name;
+    for (int i = 0; i < nameBytes / 2 - 1; ++i) {
+        const char16_t c = qFromLittleEndian<quint16>(e + DirEntryField::Name + 2 * size_t(i));
+        if (!c)
+            break;
+        name.append(QChar(c));
+    }
+    n->name = name;
+    n->clsid = QByteArray(reinterpret_cast<const char*>(e + DirEntryField::Clsid), ClsidSize);
+    n->stateBits = qFromLittleEndian<quint32>(e + DirEntryField::StateBits);
+    n->creationTime = qFromLittleEndian<quint64>(e + DirEntryField::CreationTime);
+    n->modificationTime = qFromLittleEndian<quint64>(e + DirEntryField::ModificationTime);
+    n->size = majorVersion == 3 ? qFromLittleEndian<quint32>(e + DirEntryField::Size)
+                                : qFromLittleEndian<quint64>(e + DirEntryField::Size);
+    // The tree links as stored: an entry rewritten because a neighbour in
+    // its directory sector changed must keep them, or the elements below
+    // and beside it would be cut off.
+    n->left = qFromLittleEndian<quint32>(e + DirEntryField::Left);
+    n->right = qFromLittleEndian<quint32>(e + DirEntryField::Right);
+    n->child = qFromLittleEndian<quint32>(e + DirEntryField::Child);
+    n->color = e[DirEntryField::Color] == Red ? Red : Black;
+    return n;
 }
 
 void FileImpl::initEmpty()
@@ -1059,59 +1177,63 @@ void FileImpl::rebuildTree(Node* storage)
 void FileImpl::serializeEntry(const Node* n, unsigned char* e) const
 {
     std::memset(e, 0, EntrySize);
-    put32(e + 68, NoEntry);
-    put32(e + 72, NoEntry);
-    put32(e + 76, NoEntry);
+    qToLittleEndian<quint32>(NoEntry, e + DirEntryField::Left);
+    qToLittleEndian<quint32>(NoEntry, e + DirEntryField::Right);
+    qToLittleEndian<quint32>(NoEntry, e + DirEntryField::Child);
     if (!n)
         return;
     const int len = int(std::min<qsizetype>(n->name.size(), 31));
     for (int i = 0; i < len; ++i)
-        put16(e + 2 * i, n->name[i].unicode());
-    put16(e + 64, uint16_t((len + 1) * 2));
-    e[66] = uint8_t(n->type);
-    e[67] = n->type == ElementType::Root ? Black : n->color;
-    put32(e + 68, n->left);
-    put32(e + 72, n->right);
-    put32(e + 76, n->type == ElementType::Stream ? NoEntry : n->child);
-    std::memcpy(e + 80, n->clsid.constData(), 16);
-    put32(e + 96, n->stateBits);
+        qToLittleEndian<quint16>(n->name[i].unicode(), e + DirEntryField::Name + 2 * size_t(i));
+    qToLittleEndian<quint16>(uint16_t((len + 1) * 2), e + DirEntryField::NameLength);
+    e[DirEntryField::Type] = uint8_t(n->type);
+    e[DirEntryField::Color] = n->type == ElementType::Root ? Black : n->color;
+    qToLittleEndian<quint32>(n->left, e + DirEntryField::Left);
+    qToLittleEndian<quint32>(n->right, e + DirEntryField::Right);
+    qToLittleEndian<quint32>(n->type == ElementType::Stream ? NoEntry : n->child, e + DirEntryField::Child);
+    std::memcpy(e + DirEntryField::Clsid, n->clsid.constData(), ClsidSize);
+    qToLittleEndian<quint32>(n->stateBits, e + DirEntryField::StateBits);
     if (n->type == ElementType::Storage) {
-        put64(e + 100, n->creationTime);
-        put64(e + 108, n->modificationTime);
+        qToLittleEndian<quint64>(n->creationTime, e + DirEntryField::CreationTime);
+        qToLittleEndian<quint64>(n->modificationTime, e + DirEntryField::ModificationTime);
     } else if (n->type == ElementType::Root) {
-        put64(e + 100, 0);
-        put64(e + 108, n->modificationTime);
+        qToLittleEndian<quint64>(0, e + DirEntryField::CreationTime);
+        qToLittleEndian<quint64>(n->modificationTime, e + DirEntryField::ModificationTime);
     }
     if (n->type == ElementType::Storage)
         return;  // a storage owns no sectors: its start and size stay zero
-    put32(e + 116, n->chain.empty() || (n->type == ElementType::Stream && n->size == 0) ? EndOfChain : n->chain.front());
+    const bool ownsNoSectors = n->chain.empty() || (n->type == ElementType::Stream && n->size == 0);
+    qToLittleEndian<quint32>(ownsNoSectors ? EndOfChain : n->chain.front(), e + DirEntryField::StartSector);
     if (majorVersion == 3)
-        put32(e + 120, uint32_t(n->size));
+        qToLittleEndian<quint32>(uint32_t(n->size), e + DirEntryField::Size);
     else
-        put64(e + 120, n->size);
+        qToLittleEndian<quint64>(n->size, e + DirEntryField::Size);
 }
 
 void FileImpl::writeHeader()
 {
     std::vector<unsigned char> h(sectorSize, 0);
-    std::memcpy(h.data(), Signature, sizeof Signature);
-    std::memcpy(h.data() + 8, headerClsid.constData(), 16);
-    put16(h.data() + 24, minorVersion);
-    put16(h.data() + 26, majorVersion);
-    put16(h.data() + 28, 0xFFFE);
-    put16(h.data() + 30, uint16_t(sectorShift));
-    put16(h.data() + 32, 6);
-    put32(h.data() + 40, majorVersion == 3 ? 0 : uint32_t(dirChain.size()));
-    put32(h.data() + 44, uint32_t(fatSectors.size()));
-    put32(h.data() + 48, dirChain.front());
-    put32(h.data() + 52, 0);
-    put32(h.data() + 56, uint32_t(MiniCutoff));
-    put32(h.data() + 60, miniFatChain.empty() ? EndOfChain : miniFatChain.front());
-    put32(h.data() + 64, uint32_t(miniFatChain.size()));
-    put32(h.data() + 68, difatSectors.empty() ? EndOfChain : difatSectors.front());
-    put32(h.data() + 72, uint32_t(difatSectors.size()));
-    for (int i = 0; i < HeaderDifatCount; ++i)
-        put32(h.data() + 76 + 4 * i, size_t(i) < fatSectors.size() ? fatSectors[size_t(i)] : FreeSector);
+    unsigned char* p = h.data();
+    std::memcpy(p + HeaderField::Signature, Signature, sizeof Signature);
+    std::memcpy(p + HeaderField::Clsid, headerClsid.constData(), ClsidSize);
+    qToLittleEndian<quint16>(minorVersion, p + HeaderField::MinorVersion);
+    qToLittleEndian<quint16>(majorVersion, p + HeaderField::MajorVersion);
+    qToLittleEndian<quint16>(ByteOrderMark, p + HeaderField::ByteOrder);
+    qToLittleEndian<quint16>(uint16_t(sectorShift), p + HeaderField::SectorShift);
+    qToLittleEndian<quint16>(MiniUnitShift, p + HeaderField::MiniSectorShift);
+    qToLittleEndian<quint32>(majorVersion == 3 ? 0 : uint32_t(dirChain.size()), p + HeaderField::DirSectorCount);
+    qToLittleEndian<quint32>(uint32_t(fatSectors.size()), p + HeaderField::FatSectorCount);
+    qToLittleEndian<quint32>(dirChain.front(), p + HeaderField::FirstDirSector);
+    qToLittleEndian<quint32>(0, p + HeaderField::TransactionSignature);
+    qToLittleEndian<quint32>(uint32_t(MiniCutoff), p + HeaderField::MiniStreamCutoff);
+    qToLittleEndian<quint32>(miniFatChain.empty() ? EndOfChain : miniFatChain.front(),
+                             p + HeaderField::FirstMiniFatSector);
+    qToLittleEndian<quint32>(uint32_t(miniFatChain.size()), p + HeaderField::MiniFatSectorCount);
+    qToLittleEndian<quint32>(difatSectors.empty() ? EndOfChain : difatSectors.front(),
+                             p + HeaderField::FirstDifatSector);
+    qToLittleEndian<quint32>(uint32_t(difatSectors.size()), p + HeaderField::DifatSectorCount);
+    for (size_t i = 0; i < size_t(HeaderDifatCount); ++i)
+        qToLittleEndian<quint32>(i < fatSectors.size() ? fatSectors[i] : FreeSector, p + HeaderField::Difat + 4 * i);
     writeRaw(0, h.data(), h.size());
 }
 
@@ -1133,20 +1255,21 @@ void FileImpl::flush()
     }
     for (uint32_t i : dirtyMiniFat.indexes()) {
         for (uint32_t k = 0; k < eps; ++k)
-            put32(buf.data() + 4 * k, miniFat[size_t(i) * eps + k]);
+            qToLittleEndian<quint32>(miniFat[size_t(i) * eps + k], buf.data() + 4 * k);
         writeRaw(sectorOffset(miniFatChain[i]), buf.data(), sectorSize);
     }
     for (uint32_t i : dirtyFat.indexes()) {
         for (uint32_t k = 0; k < eps; ++k)
-            put32(buf.data() + 4 * k, fat[size_t(i) * eps + k]);
+            qToLittleEndian<quint32>(fat[size_t(i) * eps + k], buf.data() + 4 * k);
         writeRaw(sectorOffset(fatSectors[i]), buf.data(), sectorSize);
     }
     for (size_t d = 0; d < difatSectors.size(); ++d) {
         for (uint32_t k = 0; k + 1 < eps; ++k) {
             const size_t index = HeaderDifatCount + d * (eps - 1) + k;
-            put32(buf.data() + 4 * k, index < fatSectors.size() ? fatSectors[index] : FreeSector);
+            qToLittleEndian<quint32>(index < fatSectors.size() ? fatSectors[index] : FreeSector, buf.data() + 4 * k);
         }
-        put32(buf.data() + 4 * (eps - 1), d + 1 < difatSectors.size() ? difatSectors[d + 1] : EndOfChain);
+        qToLittleEndian<quint32>(d + 1 < difatSectors.size() ? difatSectors[d + 1] : EndOfChain,
+                                 buf.data() + 4 * (eps - 1));
         writeRaw(sectorOffset(difatSectors[d]), buf.data(), sectorSize);
     }
     writeHeader();
