@@ -1,24 +1,18 @@
 // velmora-cli dump FILE [PATH]: component streams as readable text, from a
 // document (every stream holding component trees, or the storage or stream
 // PATH names) or from a bare stream file.
-#include "core/cfb/StorageWalk.h"
 #include "cli/Verb.h"
+#include "core/cfb/CompoundFile.h"
+#include "core/cfb/StorageWalk.h"
 #include "core/ComponentStream.h"
 #include "core/ComponentText.h"
 #include "core/UDocFile.h"
-#include "core/cfb/CompoundFile.h"
 #include "graphics/UZLIB.h"
 
 #include <QFile>
 
 
 namespace {
-
-bool isComponentData(QByteArrayView bytes)
-{
-    return (bytes.size() >= 3 && uchar(bytes[0]) == 0xFF && bytes[1] == 10 && bytes[2] == 0) ||
-           bytes.startsWith("TPF0");
-}
 
 // Every component tree stored one after the other in a stream's content
 // (a compressed face already unpacked).
@@ -55,7 +49,7 @@ struct CompoundDump {
     {
         try {
             const QByteArray content = UZLIB::PayloadOf(bytes);
-            if (!chosen && !isComponentData(content))
+            if (!chosen && !StartsWithComponentData(content))
                 return;
             const QString dumped = dumpTrees(content);
             text += QStringLiteral("// %1\n").arg(path) + dumped + u'\n';

@@ -1114,20 +1114,52 @@ QByteArray ComponentResHeader(const QString& resourceName, uint32_t dataSize)
     return out;
 }
 
-qsizetype ReadComponentResHeader(QByteArrayView data)
+namespace {
+
+enum class ResHeaderScan { Complete, Short, NotOne };
+
+// Where the resource name of a header at the start of data ends (its
+// terminating zero), or why there is no complete header.
+ResHeaderScan scanResHeader(QByteArrayView data, qsizetype& nameEnd)
 {
     if (data.isEmpty())
-        throw EReadError(ReadError());
+        return ResHeaderScan::Short;
     if (uchar(data[0]) != 0xFF)
-        throw EReadError(InvalidFormat());
+        return ResHeaderScan::NotOne;
     if (data.size() < 3)
-        throw EReadError(ReadError());
+        return ResHeaderScan::Short;
     if (qFromLittleEndian<quint16>(data.data() + 1) != 10)
-        throw EReadError(InvalidFormat());
-    const qsizetype zero = data.indexOf('\0', 3);
-    if (zero < 0 || data.size() - (zero + 1) < 6)
-        throw EReadError(ReadError());
-    return zero + 1 + 6;  // memory flags and size are not used
+        return ResHeaderScan::NotOne;
+    nameEnd = data.indexOf('\0', 3);
+    if (nameEnd < 0 || data.size() - (nameEnd + 1) < 6)
+        return ResHeaderScan::Short;
+    return ResHeaderScan::Complete;
+}
+
+}  // namespace
+
+qsizetype ReadComponentResHeader(QByteArrayView data)
+{
+    qsizetype nameEnd = 0;
+    switch (scanResHeader(data, nameEnd)) {
+    case ResHeaderScan::Short: throw EReadError(ReadError());
+    case ResHeaderScan::NotOne: throw EReadError(InvalidFormat());
+    case ResHeaderScan::Complete: break;
+    }
+    return nameEnd + 1 + 6;  // memory flags and size are not used
+}
+
+std::optional<QByteArray> ComponentResName(QByteArrayView data)
+{
+    qsizetype nameEnd = 0;
+    if (scanResHeader(data, nameEnd) != ResHeaderScan::Complete)
+        return std::nullopt;
+    return data.sliced(3, nameEnd - 3).toByteArray();
+}
+
+bool StartsWithComponentData(QByteArrayView data)
+{
+    return ComponentResName(data).has_value() || data.startsWith("TPF0");
 }
 
 QByteArray WriteComponentData(const TComponent& component, const TStreamOptions& options)

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 
@@ -223,6 +224,12 @@ QByteArray ComponentResHeader(const QString& resourceName, uint32_t dataSize);
 // The length of the resource header at the start of data; fails with the
 // format message when it is not one.
 qsizetype ReadComponentResHeader(QByteArrayView data);
+// The resource name of a complete resource header at the start of data, or
+// nothing when data does not start with one. Says nothing about the rest.
+std::optional<QByteArray> ComponentResName(QByteArrayView data);
+// Whether data starts like component data, with or without a resource
+// header: a sniff for tools that meet streams of every kind.
+bool StartsWithComponentData(QByteArrayView data);
 
 // Reads the header and the component tree. With an instance the root's
 // properties and children go into it and nullptr is returned; without one the

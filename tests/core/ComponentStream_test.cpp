@@ -177,6 +177,15 @@ TEST(ComponentWrite, ResourceHeader)
     EXPECT_EQ(cut.mid(3, 64), QByteArray(60, 'A') + "1B_" + B({0}));
     EXPECT_EQ(ReadComponentResHeader(cut), 3 + 64 + 6);
 
+    // The sniff tools use: the name of a complete header, nothing otherwise.
+    EXPECT_EQ(ComponentResName(res), QByteArrayLiteral("INFO"));
+    EXPECT_FALSE(ComponentResName(res.left(res.indexOf('\0') + 6)).has_value());  // flags and size cut short
+    EXPECT_FALSE(ComponentResName(data).has_value());
+    EXPECT_FALSE(ComponentResName(B({0xFF, 11, 0}) + "INFO" + B({0, 0x30, 0x10, 0, 0, 0, 0})).has_value());
+    EXPECT_TRUE(StartsWithComponentData(res));
+    EXPECT_TRUE(StartsWithComponentData(data));
+    EXPECT_FALSE(StartsWithComponentData(QByteArrayLiteral("\x89PNG")));
+
     // Through a device: positioned after the data, both ways.
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
