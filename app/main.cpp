@@ -23,10 +23,8 @@ public:
     {
         try {
             return QApplication::notify(receiver, event);
-        } catch (const Exception& e) {
-            report(e.message());
         } catch (const std::exception& e) {
-            report(QString::fromUtf8(e.what()));
+            report(ExceptionMessage(e));
         }
         return false;
     }

@@ -1,10 +1,13 @@
 // velmora-cli info FILE: what a stored file holds. A label document is shown
 // sheet by sheet with its papers, faces and metadata; face streams (bare, or
 // every face inside any other compound file) are listed with their objects.
-#include "core/cfb/StorageWalk.h"
 #include "cli/Verb.h"
 #include "core/cfb/CompoundFile.h"
+#include "core/cfb/StorageWalk.h"
+#include "core/ComponentStream.h"
 #include "core/DateTime.h"
+#include "core/Format.h"
+#include "core/Messages.h"
 #include "core/UDocFile.h"
 #include "document/ULabelData.h"
 #include "graphics/UZLIB.h"
@@ -23,7 +26,7 @@ namespace {
 // Component data whose resource is named exactly "LABELDATA".
 bool isFaceData(const QByteArray& data)
 {
-    return data.size() > 30 && uchar(data[0]) == 0xFF && data.sliced(3).startsWith(QByteArrayView("LABELDATA\0", 10));
+    return ComponentResName(data) == QByteArrayLiteral("LABELDATA");
 }
 
 QString describeObjects(const std::vector<std::unique_ptr<TDrawObject>>& objects, const QString& indent)
@@ -133,10 +136,10 @@ int runInfo(const QStringList& args)
         throw CliUsageError(QStringLiteral("one file expected"));
     const QString file = args[0];
     if (!QFileInfo(file).isFile())
-        throw Exception(QStringLiteral("%1が見つかりません").arg(file));
+        throw Exception(Format(Messages::FileNotFound(), {file}));
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("%1を開けません").arg(file));
+        throw Exception(Format(Messages::FileNotOpened(), {file}));
     const QByteArray head = f.peek(8);
     QString out;
     if (cfb::CompoundFile::HasSignature(head)) {

@@ -1,4 +1,6 @@
 #include "cli/Verb.h"
+#include "core/Format.h"
+#include "core/Messages.h"
 #include "core/UAppFrame.h"
 #include "paper/UPaperInfoV2.h"
 
@@ -41,7 +43,7 @@ int runPapers(const QStringList& args)
             file = ExpandMacros(QStringLiteral("$(SysDataFolder)velmora.ppr"));
     }
     if (!QFileInfo::exists(file))
-        throw Exception(QStringLiteral("%1が見つかりません").arg(file));
+        throw Exception(Format(Messages::FileNotFound(), {file}));
     TPurposeValidatorScope validator;
     TPapersV2 papers(file, true);
     papers.AttachStandardStores();

@@ -3,6 +3,8 @@
 // export does (a PDF gets one page of the face's true size). --outline adds
 // the face's cut line for proofs; exports never carry it.
 #include "cli/Verb.h"
+#include "core/Format.h"
+#include "core/Messages.h"
 #include "document/UFaceExport.h"
 #include "document/ULabelData.h"
 
@@ -73,7 +75,7 @@ int runRender(const QStringList& args)
         throw CliUsageError(QStringLiteral("--scale must be 100, 187 or 375"));
     const FaceExport::TImageKind kind = FaceExport::KindOfFile(out);
     if (!QFileInfo(file).isFile())
-        throw Exception(QStringLiteral("「%1」のファイルが見つかりません").arg(file));
+        throw Exception(Format(Messages::FileNotFound(), {file}));
 
     TLabelData document;
     document.LoadFromFile(file);

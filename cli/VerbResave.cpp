@@ -2,6 +2,8 @@
 // does, so that missing previews are made and every face is compressed.
 #include "cli/Verb.h"
 #include "core/DateTime.h"
+#include "core/Format.h"
+#include "core/Messages.h"
 #include "document/ULabelData.h"
 
 #include <QFileInfo>
@@ -13,7 +15,7 @@ int runResave(const QStringList& args)
     if (args.size() != 2)
         throw CliUsageError(QStringLiteral("a document and the file to save it as expected"));
     if (!QFileInfo(args[0]).isFile())
-        throw Exception(QStringLiteral("%1が見つかりません").arg(args[0]));
+        throw Exception(Format(Messages::FileNotFound(), {args[0]}));
     TLabelData doc;
     doc.LoadFromFile(args[0]);
     doc.LastSave = DateTime::Now();

@@ -1,5 +1,5 @@
-#include "core/cfb/StorageWalk.h"
 #include "cli/Verb.h"
+#include "core/cfb/StorageWalk.h"
 #include "core/UDocFile.h"
 
 namespace {

@@ -115,11 +115,8 @@ int main(int argc, char** argv)
         return rc;
     } catch (const CliUsageError& e) {
         return usageError(e.message(), verb->usage);
-    } catch (const Exception& e) {
-        CliErr(QStringLiteral("velmora-cli %1: %2\n").arg(verb->name, e.message()));
-        return 1;
     } catch (const std::exception& e) {
-        CliErr(QStringLiteral("velmora-cli %1: %2\n").arg(verb->name, QString::fromUtf8(e.what())));
+        CliErr(QStringLiteral("velmora-cli %1: %2\n").arg(verb->name, ExceptionMessage(e)));
         return 1;
     }
 }

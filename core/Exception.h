@@ -18,6 +18,15 @@ private:
     QByteArray utf8_;
 };
 
+// The text of any failure as the user is shown it: our own message as it
+// stands, or the library's description of a standard exception.
+inline QString ExceptionMessage(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
+}
+
 // Declares an exception class deriving from Base that only carries a message.
 #define VELMORA_DECLARE_EXCEPTION(Name, Base)   \
     class Name : public Base {                  \

@@ -2,6 +2,8 @@
 
 #include "canvas/UScaler.h"
 #include "core/AtomicFile.h"
+#include "core/Format.h"
+#include "core/Messages.h"
 #include "document/ULabelData.h"
 #include "graphics/UDIB.h"
 #include "graphics/UJPEG.h"
@@ -78,14 +80,14 @@ namespace {
 void requireFace(const TPaperInfo& paper, int face)
 {
     if (face < 0 || face >= paper.GetFaceCount())
-        throw EFaceExport(QStringLiteral("用紙「%1」にはラベル%2がありません").arg(paper.PaperName).arg(face + 1));
+        throw EFaceExport(Format(Messages::NoSuchFace(), {paper.PaperName, face + 1}));
 }
 
 std::unique_ptr<TPaperInfo> requirePaper(const TLabelData& document)
 {
     std::unique_ptr<TPaperInfo> paper = document.EffectivePaper();
     if (!paper)
-        throw EFaceExport(QStringLiteral("用紙が設定されていません"));
+        throw EFaceExport(Messages::NoPaper());
     return paper;
 }
 

@@ -229,10 +229,8 @@ void TDrawObject::PaintOnScreen(TRenderContext& context)
     } catch (const std::exception& e) {
         invalidate();
         TAppFrame* frame = TAppFrame::Instance();
-        const QString message = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).message()
-                                                                   : QString::fromUtf8(e.what());
         if (frame && frame->OnException)
-            frame->OnException(message);
+            frame->OnException(ExceptionMessage(e));
     }
 }
 

@@ -6,8 +6,10 @@
 #include "core/cfb/CompoundFile.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
+#include "core/Messages.h"
 #include "core/Settings.h"
 #include "core/UHistoryList.h"
+#include "core/windows/WaitCursor.h"
 #include "core/windows/WindowPlacementWidgets.h"
 #include "document/UFaceExport.h"
 #include "document/ULabelData.h"
@@ -35,7 +37,6 @@ namespace {
 
 const QString kModified = QStringLiteral("データが修正されています\r\n保存しますか？");
 const QString kSaveFailed = QStringLiteral("データの保存に失敗しました");
-const QString kNotFound = QStringLiteral("「%s」のファイルが見つかりません");
 const QString kNotOurData = QStringLiteral("指定されたファイルは「%s」のデータではありません");
 const QString kUnsupportedPicture = QStringLiteral("指定された画像形式には対応していません。");
 const QString kPaperFilter = QStringLiteral("用紙情報のバックアップ(*.ppb)|*.ppb|すべてのファイル(*.*)|*.*");
@@ -317,12 +318,8 @@ void TfrmMain::guarded(const std::function<void()>& command)
 {
     try {
         command();
-    } catch (const Exception& e) {
-        QApplication::restoreOverrideCursor();
-        ReportUnexpectedError(e.message());
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        ReportUnexpectedError(QString::fromUtf8(e.what()));
+        ReportUnexpectedError(ExceptionMessage(e));
     }
 }
 
@@ -410,19 +407,15 @@ bool TfrmMain::OpenDocument(const QString& fileName, int sheet, int face)
     }
     if (!QFileInfo(file).isFile()) {
         hmOpenFile_->Remove(QFileInfo(file).absoluteFilePath());
-        ShowError(kNotFound, {appTitle()});
+        ShowError(Messages::FileNotFound(), {appTitle()});
         return false;
     }
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     auto document = std::make_unique<TLabelData>(data_.ProductDB());
-    try {
+    {
+        const TWaitCursor wait;
         document->LoadFromFile(file);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
 
     try {
         if (TPapersV2* papers = data_.Papers()) {
@@ -452,10 +445,8 @@ void TfrmMain::StartWithArguments(const QStringList& arguments)
     if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile()) {
         try {
             opened = OpenDocument(arguments.first());
-        } catch (const Exception& e) {
-            ReportUnexpectedError(e.message());
         } catch (const std::exception& e) {
-            ReportUnexpectedError(QString::fromUtf8(e.what()));
+            ReportUnexpectedError(ExceptionMessage(e));
         }
     }
     if (!opened)
@@ -470,16 +461,20 @@ bool TfrmMain::save()
     StoreEditedFace();
     const double previousSave = document_->LastSave;
     document_->LastSave = DateTime::Now();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        document_->SaveToFile(fileName_);
-    } catch (const Exception&) {
-        QApplication::restoreOverrideCursor();
+    bool saved = true;
+    {
+        const TWaitCursor wait;
+        try {
+            document_->SaveToFile(fileName_);
+        } catch (const Exception&) {
+            saved = false;
+        }
+    }
+    if (!saved) {
         document_->LastSave = previousSave;
         ShowError(kSaveFailed);
         return false;
     }
-    QApplication::restoreOverrideCursor();
     UpdateTitle();
     addToHistories(fileName_);
     return true;
@@ -531,15 +526,9 @@ void TfrmMain::exportFace()
         file += QLatin1Char('.') + FaceExport::DefaultExtension(entry);
     StoreEditedFace();
     const FaceExport::TExportEntry& chosen = FaceExport::Entries()[entry];
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        FaceExport::ExportFace(*document_, document_->CurrentLabelNo, FaceExport::ScreenDpi, chosen.scale, file,
-                               chosen.kind);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const TWaitCursor wait;
+    FaceExport::ExportFace(*document_, document_->CurrentLabelNo, FaceExport::ScreenDpi, chosen.scale, file,
+                           chosen.kind);
 }
 
 void TfrmMain::importPaper()

@@ -1,6 +1,7 @@
 #include "app/windows/UFaceView.h"
 
 #include "app/UDataMain.h"
+#include "core/Messages.h"
 #include "document/UFaceExport.h"
 #include "document/ULabelData.h"
 #include "objects/UDrawObject.h"
@@ -44,7 +45,7 @@ public:
         try {
             paper = document->EffectivePaper();
             if (!paper) {
-                message = QStringLiteral("用紙が設定されていません");
+                message = Messages::NoPaper();
                 return;
             }
             face = std::clamp(document->CurrentLabelNo, 0, std::max(0, paper->GetFaceCount() - 1));
