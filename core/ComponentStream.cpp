@@ -816,12 +816,25 @@ std::unique_ptr<TComponent> TReader::ReadRootComponent(TComponent* instance)
     for (const auto& [child, parent] : parents_)
         if (const auto& adopt = parent->ClassInfo().adoptChild)
             adopt(*parent, *child);
-    // Items that a later record replaced are no longer part of the tree.
+    // Collection items hear first: an owner's Loaded may prune its own
+    // collections (a paper drops retired purposes), which frees items, so
+    // they are sorted out before anyone is told. Items that a later record
+    // replaced are no longer part of the tree.
+    std::vector<TCollectionItem*> items;
+    std::vector<TPersistent*> owners;
     for (TPersistent* object : loaded_) {
-        const auto* item = dynamic_cast<const TCollectionItem*>(object);
-        if (!item || item->Collection())
-            object->Loaded();
+        if (auto* item = dynamic_cast<TCollectionItem*>(object))
+            items.push_back(item);
+        else
+            owners.push_back(object);
     }
+    loaded_.clear();
+    for (TCollectionItem* item : items) {
+        if (item->Collection())
+            item->Loaded();
+    }
+    for (TPersistent* object : owners)
+        object->Loaded();
     graveyard_.clear();
     return owned;
 }

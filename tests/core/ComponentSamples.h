@@ -93,6 +93,20 @@ public:
     QString Caption;
 };
 
+// Drops the items of negative value once it is read, as owners that prune
+// retired entries do.
+class TPruned : public TRich {
+    VELMORA_PERSISTENT(TPruned)
+public:
+    void Loaded() override
+    {
+        for (int i = Items.Count() - 1; i >= 0; --i) {
+            if (Items.At(i)->Value < 0)
+                Items.Delete(i);
+        }
+    }
+};
+
 // A second class stored under the same name, told apart by its namespace.
 namespace Other {
 class TObj : public TComponent {
@@ -107,6 +121,7 @@ inline void Register()
     RegisterClass(TObj::StaticClass());
     RegisterClass(TKid::StaticClass());
     RegisterClass(TRich::StaticClass());
+    RegisterClass(TPruned::StaticClass());
 }
 
 
@@ -187,5 +202,7 @@ VELMORA_PROPERTIES(TRich, TComponent)
     d.Collection("Items", &TRich::Items);
     d.String("Caption", &TRich::Caption).CodePage([](const TRich& r) { return r.Font.CodePage(); });
 }
+
+VELMORA_PROPERTIES(TPruned, TRich) {}
 
 }  // namespace Samples

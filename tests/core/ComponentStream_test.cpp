@@ -291,6 +291,20 @@ TEST_F(Registered, RoundTripOfEveryKind)
     EXPECT_EQ(richBack.Caption, rich.Caption);
 }
 
+TEST_F(Registered, AnOwnerMayPruneItsCollectionWhenItIsLoaded)
+{
+    TPruned pruned;
+    for (int value : {1, -2, 3, -4})
+        pruned.Items.Add()->Value = value;
+    TItem::loadedCalls = 0;
+    const auto back = RootAs<TPruned>(ReadComponentRes(WriteComponentRes(QStringLiteral("P"), pruned), nullptr));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Items.Count(), 2);
+    EXPECT_EQ(back->Items.At(0)->Value, 1);
+    EXPECT_EQ(back->Items.At(1)->Value, 3);
+    EXPECT_EQ(TItem::loadedCalls, 4);  // every item heard before its owner pruned
+}
+
 TEST_F(Registered, TextInTheCodePageOfItsFont)
 {
     // Greek text under a Greek font is stored in code page 1253; the same
