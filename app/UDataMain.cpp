@@ -24,6 +24,8 @@ TdataMain* gDataMain = nullptr;
 
 const QString kMissingFile = QStringLiteral("アプリケーションに必要なファイル「%s」が開けませんでした");
 const QString kReadOnlyFile = QStringLiteral("実行に必要なファイル「%s」が読み取り専用になっています");
+const QString kUpgradeFailed =
+    QStringLiteral("新しい用紙情報を取り込めませんでした。\r\nこれまでの用紙情報をそのまま使います。\r\n（%s）");
 
 }  // namespace
 
@@ -161,7 +163,8 @@ bool TdataMain::OpenDataFiles()
         const QString systemPapers = ExpandMacros(QStringLiteral("$(SystemPaperInfo)"));
         const QString productDB = ExpandMacros(QStringLiteral("$(ProductDB)"));
         const QString shipped = ExpandMacros(QStringLiteral("$(SystemPreferenceFolder)"));
-        InstallShippedFile(shipped + QFileInfo(systemPapers).fileName(), systemPapers);
+        const QString shippedPapers = shipped + QFileInfo(systemPapers).fileName();
+        const bool freshCatalogue = InstallShippedFile(shippedPapers, systemPapers);
         InstallShippedFile(shipped + QFileInfo(productDB).fileName(), productDB);
 
         for (const QString& file : {systemPapers, productDB}) {
@@ -169,6 +172,15 @@ bool TdataMain::OpenDataFiles()
             case TDataFileState::Missing: ShowError(kMissingFile, {QFileInfo(file).fileName()}); return false;
             case TDataFileState::ReadOnly: ShowError(kReadOnlyFile, {QFileInfo(file).fileName()}); return false;
             case TDataFileState::Ok: break;
+            }
+        }
+        if (!freshCatalogue && QFileInfo(shippedPapers).isFile()) {
+            // Papers added or corrected by a later release reach the user's
+            // copy; the program goes on with the copy it has when they can't.
+            try {
+                UpgradeCatalogueCopy(shippedPapers, systemPapers);
+            } catch (const Exception& e) {
+                ShowError(kUpgradeFailed, {e.message()});
             }
         }
         current = systemPapers;

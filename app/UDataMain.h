@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/MacroTable.h"
 #include "core/UAppFrame.h"
+#include "paper/UPurposeInfo.h"
 
 #include <QString>
 
@@ -88,6 +89,9 @@ public:
 
 private:
     std::unique_ptr<TAppFrame> frame_;
+    // Old purpose identifiers in papers read while the program runs are
+    // translated or dropped by the program's rules.
+    TPurposeValidatorScope purposeValidator_;
     std::unique_ptr<TSingleInstance> instance_;
     std::unique_ptr<TPapersV2> papers_;
     std::unique_ptr<TProductDB> productDB_;

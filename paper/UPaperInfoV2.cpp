@@ -445,6 +445,20 @@ std::unique_ptr<TPapersV2> OpenApplicationCatalogue(const QString& systemFile, c
     return catalogue;
 }
 
+bool UpgradeCatalogueCopy(const QString& shippedFile, const QString& copyFile)
+{
+    TPapersV2 shipped(shippedFile, true);
+    shipped.AttachStandardStores();
+    // Opened read-only, so that a merge that fails half-way is never written.
+    TPapersV2 copy(copyFile, true);
+    copy.AttachStandardStores();
+    if (shipped.GetUpdateInfo().PPRNo <= copy.GetUpdateInfo().PPRNo)
+        return false;
+    copy.MergeFrom(shipped, false, {}, true);
+    copy.SaveToFile(copyFile);
+    return true;
+}
+
 void SaveUserPapers(TPapersV2& catalogue, const QString& userFile)
 {
     TPapersV2 user(userFile, false, true);

@@ -159,6 +159,13 @@ inline const QString PaperImages = QStringLiteral("PaperImages");
 // The program's catalogue: the shipped papers (never written back) with the
 // user's own papers merged in.
 std::unique_ptr<TPapersV2> OpenApplicationCatalogue(const QString& systemFile, const QString& userFile);
+// Brings the user's working copy of the system catalogue up to the edition
+// shipped with the program: when the shipped catalogue's update number is
+// higher, its system papers with their records, its update information, maker
+// and group lists and global lists are merged into the copy, which is then
+// written aside and renamed into place. Papers only the copy has stay.
+// Returns whether the copy was rewritten; raises on failure, the copy as it was.
+bool UpgradeCatalogueCopy(const QString& shippedFile, const QString& copyFile);
 // Writes exactly the user papers and their records to the user file; the
 // previous file is replaced only once the new one is complete.
 void SaveUserPapers(TPapersV2& catalogue, const QString& userFile);

@@ -70,6 +70,11 @@ void TPapers::Save()
     root_->ResetChanged(false);
 }
 
+void TPapers::SaveToFile(const QString& fileName)
+{
+    root_->SaveToFile(fileName);
+}
+
 std::unique_ptr<TComponent> TPapers::ReadStoredComponent(const QByteArray& data)
 {
     // A stream may start with the resource header or directly with the

@@ -51,6 +51,9 @@ public:
 
     // Writes the catalogue to its file now when it changed (done on close).
     void Save();
+    // Writes the whole catalogue to a file, whatever its read-only state; the
+    // file is replaced only once the new one is complete.
+    void SaveToFile(const QString& fileName);
 
     // Identifier text of a number, and back.
     static QString FormatIdentifier(uint32_t number);

@@ -2,12 +2,16 @@
 
 #include "core/MacroTable.h"
 #include "core/USingleInstance.h"
+#include "paper/UPaperInfo.h"
 #include "paper/UPaperInfoV2.h"
+#include "paper/UPurposeInfo.h"
 #include "paper/UProductInfo.h"
 #include "tests/TestSupport.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -47,6 +51,8 @@ protected:
         return env;
     }
 
+    QString laterRelease(QTemporaryDir& folder, const QString& changedPaper);
+
     QTemporaryDir dir_;
     QStringList messages_;
     QList<int> answers_;
@@ -68,20 +74,136 @@ TEST_F(DataMainTest, FirstStartCopiesTheShippedDataAndOpensIt)
     EXPECT_GT(data->ProductDB()->ProductCount(), 0);
 }
 
-TEST_F(DataMainTest, TheUsersOwnCopyIsKeptOnLaterStarts)
+// A later release's catalogue: the build's one with a new edition number, one
+// paper added and one corrected, in a folder of its own.
+QString DataMainTest::laterRelease(QTemporaryDir& folder, const QString& changedPaper)
 {
-    QDir().mkpath(dir_.path() + QStringLiteral("/data/velmora"));
-    QFile::copy(shipped() + QStringLiteral("/velmora.cdb"), userFile(QStringLiteral("velmora.cdb")));
-    ASSERT_TRUE(QFile::copy(shipped() + QStringLiteral("/velmora.ppr"), userFile(QStringLiteral("velmora.ppr"))));
-    // A different catalogue in the shipped folder must not replace it.
-    QTemporaryDir other;
-    QFile::copy(shipped() + QStringLiteral("/velmora.cdb"), other.path() + QStringLiteral("/velmora.cdb"));
-    QFile junk(other.path() + QStringLiteral("/velmora.ppr"));
+    const QString file = folder.path() + QStringLiteral("/velmora.ppr");
+    EXPECT_TRUE(QFile::copy(shipped() + QStringLiteral("/velmora.ppr"), file));
+    EXPECT_TRUE(QFile::copy(shipped() + QStringLiteral("/velmora.cdb"), folder.path() + QStringLiteral("/velmora.cdb")));
+    TPapersV2 later(file, false);
+    later.AttachStandardStores();
+    auto added = later.Papers(0)->Clone();
+    added->PaperName = QStringLiteral("新しいラベル用紙");
+    later.AddPaper(*added);
+    auto changed = later.Papers(later.IndexOfPaper(changedPaper))->Clone();
+    changed->SetPortraitSize(changed->PortraitWidth() + 10, changed->PortraitHeight());
+    later.AddPaper(*changed);
+    TPaperUpdate update;
+    update.Assign(later.GetUpdateInfo());
+    ++update.PPRNo;
+    later.SetUpdateInfo(update);
+    later.Save();
+    return file;
+}
+
+TEST_F(DataMainTest, ALaterReleasesPapersAreMergedIntoTheUsersCopy)
+{
+    // The user has run an earlier release: a copy of its catalogue, a paper
+    // only that copy holds (from an update), and papers of their own.
+    ASSERT_TRUE(makeData(shipped())->OpenDataFiles());
+    const QString copy = userFile(QStringLiteral("velmora.ppr"));
+    QString changedName;
+    int oldWidth = 0;
+    {
+        TPapersV2 earlier(copy, false);
+        earlier.AttachStandardStores();
+        changedName = earlier.Papers(1)->PaperName;
+        oldWidth = earlier.Papers(1)->PortraitWidth();
+        auto fromUpdate = earlier.Papers(0)->Clone();
+        fromUpdate->PaperName = QStringLiteral("更新で届いた用紙");
+        earlier.AddPaper(*fromUpdate);
+    }
+    {
+        TPapersV2 mine(userFile(QStringLiteral("UserPaper.ppr")), false, true);
+        mine.AttachStandardStores();
+        auto own = TPapersV2(copy, true).Papers(0)->Clone();
+        own->PaperName = QStringLiteral("わたしの用紙");
+        own->ReadOnly = false;
+        mine.AddPaper(*own);
+        mine.Save();
+    }
+
+    QTemporaryDir release;
+    const QString later = laterRelease(release, changedName);
+    {
+        auto data = makeData(release.path());
+        ASSERT_TRUE(data->OpenDataFiles()) << messages_.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
+        const TPapersV2& papers = *data->Papers();
+        EXPECT_GE(papers.IndexOfPaper(QStringLiteral("新しいラベル用紙")), 0);
+        EXPECT_EQ(papers.Papers(papers.IndexOfPaper(changedName))->PortraitWidth(), oldWidth + 10);
+        EXPECT_GE(papers.IndexOfPaper(QStringLiteral("更新で届いた用紙")), 0);
+        EXPECT_GE(papers.IndexOfPaper(QStringLiteral("わたしの用紙")), 0);
+    }
+    {
+        TPapersV2 upgraded(copy, true);
+        EXPECT_EQ(upgraded.GetUpdateInfo().PPRNo, TPapersV2(later, true).GetUpdateInfo().PPRNo);
+        EXPECT_GE(upgraded.IndexOfPaper(QStringLiteral("新しいラベル用紙")), 0);
+        EXPECT_EQ(upgraded.IndexOfPaper(QStringLiteral("わたしの用紙")), -1);  // the user's papers keep their own file
+    }
+
+    // The same edition again writes nothing.
+    const QByteArray before = TestSupport::ReadFile(copy);
+    const QDateTime written = QFileInfo(copy).lastModified();
+    ASSERT_TRUE(makeData(release.path())->OpenDataFiles());
+    EXPECT_EQ(TestSupport::ReadFile(copy), before);
+    EXPECT_EQ(QFileInfo(copy).lastModified(), written);
+}
+
+TEST_F(DataMainTest, AShippedCatalogueThatCannotBeMergedLeavesTheUsersCopyAndSaysSoOnce)
+{
+    ASSERT_TRUE(makeData(shipped())->OpenDataFiles());
+    const QString copy = userFile(QStringLiteral("velmora.ppr"));
+    const QByteArray before = TestSupport::ReadFile(copy);
+    QTemporaryDir release;
+    QFile::copy(shipped() + QStringLiteral("/velmora.cdb"), release.path() + QStringLiteral("/velmora.cdb"));
+    QFile junk(release.path() + QStringLiteral("/velmora.ppr"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write("not a catalogue");
+    junk.write(QByteArray(2048, 'x'));
     junk.close();
-    auto data = makeData(other.path());
+
+    messages_.clear();
+    auto data = makeData(release.path());
     EXPECT_TRUE(data->OpenDataFiles());
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("新しい用紙情報を取り込めませんでした。"))) << messages_[0].toStdString();
+    EXPECT_EQ(TestSupport::ReadFile(copy), before);
+    ASSERT_NE(data->Papers(), nullptr);
+}
+
+TEST_F(DataMainTest, TheDataModuleTranslatesAndDropsRetiredPurposes)
+{
+    ASSERT_TRUE(QDir().mkpath(dir_.path() + QStringLiteral("/data/velmora")));
+    {
+        TPapersV2 mine(userFile(QStringLiteral("UserPaper.ppr")), false, true);
+        mine.AttachStandardStores();
+        TMatrixPaperInfo paper;
+        paper.PaperName = QStringLiteral("古いケース用紙");
+        paper.SetPortraitSize(2100, 2970);
+        paper.FaceCountX = paper.FaceCountY = 1;
+        paper.FaceWidth = paper.FaceHeight = 1000;
+        paper.FacePurpose = QStringLiteral("CDCase");
+        TPurposeInfo retired;
+        retired.ID = QStringLiteral("MO");
+        paper.PurposeList.Add()->Assign(retired);
+        paper.PurposeList.Add()->ID = QStringLiteral("CD");
+        mine.AddPaper(paper);
+        mine.Save();
+    }
+    EXPECT_EQ(PurposeValidator(), nullptr);
+    {
+        auto data = makeData(shipped());
+        ASSERT_TRUE(data->OpenDataFiles()) << messages_.join(QLatin1Char('\n')).toStdString();
+        const TPapersV2& papers = *data->Papers();
+        const int index = papers.IndexOfPaper(QStringLiteral("古いケース用紙"));
+        ASSERT_GE(index, 0);
+        const TPaperInfo* paper = papers.Papers(index);
+        EXPECT_EQ(paper->GetFacePurpose(0), QStringLiteral("CDCaseTray"));
+        EXPECT_EQ(paper->PurposeList.IndexOfID(QStringLiteral("MO")), -1);
+        EXPECT_GE(paper->PurposeList.IndexOfID(QStringLiteral("CD")), 0);
+    }
+    EXPECT_EQ(PurposeValidator(), nullptr);  // it lives as long as the program's data
 }
 
 TEST_F(DataMainTest, MissingReadOnlyAndDamagedDataFilesEndTheStartWithTheirMessage)
