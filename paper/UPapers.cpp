@@ -90,11 +90,9 @@ bool TPapers::streamExists(const QString& path) const
 
 std::unique_ptr<TPaperInfo> TPapers::ReadPaper(const QByteArray& data)
 {
-    std::unique_ptr<TComponent> component = ReadStoredComponent(data);
-    const QString className = component ? component->ClassName() : QString();
-    std::unique_ptr<TPaperInfo> result = RootAs<TPaperInfo>(std::move(component));
+    std::unique_ptr<TPaperInfo> result = RootAs<TPaperInfo>(ReadStoredComponent(data));
     if (!result)
-        throw EReadError(Format(StreamMessages::ClassNotFound(), {className}));
+        throw EInvalidCast();
     result->CheckSane();
     return result;
 }

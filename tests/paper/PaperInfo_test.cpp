@@ -2,6 +2,7 @@
 #include "core/ComponentText.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UPapers.h"
+#include "paper/UPurposeInfo.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -244,6 +245,21 @@ TEST(PaperInfo, DamagedGeometryIsRefused)
     EXPECT_THROW(p->CheckSane(), EPaperInfo);
     p = twoDiscs();
     EXPECT_NO_THROW(p->CheckSane());
+}
+
+TEST(PaperInfo, AStoredRecordOfAnotherClassIsAnInvalidCast)
+{
+    RegisterPaperClasses();
+    TPLStreamer purposes;
+    EXPECT_THROW(TPapers::ReadPaper(WriteComponentRes(QStringLiteral("PaperInfo"), purposes)), EInvalidCast);
+    EXPECT_THROW(TPapers::ReadPaper(WriteComponentData(purposes)), EInvalidCast);
+    const QByteArray unknown = QByteArrayLiteral("TPF0\x08TUnknown\x00\x00\x00");
+    try {
+        TPapers::ReadPaper(unknown);
+        ADD_FAILURE() << "an unknown class was read";
+    } catch (const EClassNotFound& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("クラス TUnknown が見つかりません"));
+    }
 }
 
 class CatalogueTest : public ::testing::Test {
