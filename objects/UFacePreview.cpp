@@ -54,7 +54,7 @@ QImage FitPreview(const QImage& face)
         width = 200;
     }
     QImage fitted(std::max(1, width), std::max(1, height), face.format());
-    UResample::ResampleBitmap(fitted, face, UResample::rmLinear);
+    UResample::ResampleBitmap(fitted, face, UResample::rmCubic);
     return fitted;
 }
 

@@ -2,6 +2,7 @@
 #include "core/ComponentText.h"
 #include "core/UAppFrame.h"
 #include "objects/UDOPlacement.h"
+#include "graphics/UResample.h"
 #include "objects/UFacePreview.h"
 #include "tests/objects/TestObjects.h"
 
@@ -238,6 +239,11 @@ TEST_F(ObjectBase, FacePreviewPaintsOutsideTheOutline)
     const QImage preview = FacePreview::FitPreview(face);
     EXPECT_EQ(preview.size(), QSize(200, 200));
     EXPECT_TRUE(FacePreview::PreviewPng(face).startsWith("\x89PNG"));
+    // Previews are reduced with the cubic filter, which keeps edges sharper
+    // than the linear one.
+    QImage cubic(preview.size(), face.format());
+    UResample::ResampleBitmap(cubic, face, UResample::rmCubic);
+    EXPECT_EQ(preview, cubic);
 }
 
 }  // namespace
