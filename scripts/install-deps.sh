@@ -15,7 +15,7 @@ packages=(
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts: metric stand-ins for the usual Japanese faces
-  fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
+  fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk fonts-dejavu-core
   # independent peers used by the interop tests and benchmarks
   python3 python3-olefile libgsf-bin fp-compiler fp-units-rtl-3.2.2
   icu-devtools libharfbuzz-bin libjpeg-turbo-progs libvips-tools

@@ -5,4 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/build.sh"
 build="${VELMORA_BUILD_DIR:-$root/build}"
+# Every peer the tests compare against is installed above, so a missing one
+# is a failure here, never a silent skip.
+export VELMORA_REQUIRE_PEERS=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"

@@ -57,4 +57,14 @@ bool HaveProgram(const QString& program)
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+bool HavePythonModule(const QString& module)
+{
+    return Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import ") + module}) == 0;
+}
+
+bool PeersRequired()
+{
+    return qgetenv("VELMORA_REQUIRE_PEERS") == "1";
+}
+
 }  // namespace TestSupport

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 // Helpers shared by the tests of every subsystem.
 namespace TestSupport {
@@ -25,5 +26,24 @@ int Run(const QString& program, const QStringList& args, QByteArray* out = nullp
 
 // True when the program can be found on PATH.
 bool HaveProgram(const QString& program);
+// True when the system's Python (/usr/bin/python3) can import the module.
+bool HavePythonModule(const QString& module);
+
+// Whether a missing peer (a program, font or data set a test compares
+// against) fails the test instead of skipping it: set by VELMORA_REQUIRE_PEERS=1,
+// which scripts/test.sh (and so CI) exports.
+bool PeersRequired();
 
 }  // namespace TestSupport
+
+// Stops a test whose peer is missing: a failure where peers are required, a
+// skip for a developer running a test by hand. Use in the test body or SetUp.
+#define VELMORA_REQUIRE_PEER(present, what)                                 \
+    do {                                                                    \
+        if (!(present)) {                                                   \
+            if (TestSupport::PeersRequired())                               \
+                FAIL() << "missing peer: " << (what);                       \
+            else                                                            \
+                GTEST_SKIP() << "missing peer: " << (what);                 \
+        }                                                                   \
+    } while (false)

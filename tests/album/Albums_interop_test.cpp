@@ -20,8 +20,7 @@ for entry in sorted(ole.listdir(streams=True, storages=True)):
 
 TEST(AlbumsInterop, OlefileListsOneStreamPerAlbum)
 {
-    if (!TestSupport::HaveProgram("python3"))
-        GTEST_SKIP() << "python3 is missing";
+    VELMORA_REQUIRE_PEER(TestSupport::HavePythonModule(QStringLiteral("olefile")), "python3-olefile");
     QTemporaryDir dir;
     const QString file = dir.filePath("Albums.dat");
     QStringList expected{"Albums"};

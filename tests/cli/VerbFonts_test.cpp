@@ -11,8 +11,7 @@ TEST(CliFonts, ListsFacesVerticalFormsAndSubstitutions)
     const QString cli = TestSupport::BinaryDir() + QStringLiteral("/velmora-cli");
     ASSERT_EQ(TestSupport::Run(cli, {QStringLiteral("fonts")}, &out, &err), 0) << err.toStdString();
     const QString text = QString::fromUtf8(out);
-    if (!text.contains(QStringLiteral("IPAPGothic")))
-        GTEST_SKIP() << "IPA fonts are not installed";
+    VELMORA_REQUIRE_PEER(text.contains(QStringLiteral("IPAPGothic")), "the IPA fonts (fonts-ipafont)");
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\nIPAPGothic \\[Regular\\]\t[^\t]*ipagp\\.ttf\tyes\n"))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\tno\n"))) << "faces without vertical forms are marked";

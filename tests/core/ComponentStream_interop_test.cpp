@@ -39,8 +39,7 @@ protected:
 
     void SetUp() override
     {
-        if (!HaveProgram(QStringLiteral("fpc")))
-            GTEST_SKIP() << "fpc is not installed";
+        VELMORA_REQUIRE_PEER(HaveProgram(QStringLiteral("fpc")), "fpc (fp-compiler)");
         ASSERT_TRUE(compiled_) << compileLog_.toStdString();
     }
 

@@ -117,8 +117,7 @@ print('\n'.join(sorted(out)))
 
 TEST(CompoundFileInterop, GsfListsAndCatsWhatWasWritten)
 {
-    if (!TestSupport::HaveProgram(QStringLiteral("gsf")))
-        GTEST_SKIP() << "gsf not installed";
+    VELMORA_REQUIRE_PEER(TestSupport::HaveProgram(QStringLiteral("gsf")), "gsf (libgsf-bin)");
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("doc.vmd"));
     const Tree tree = writeDocument(fileName);
@@ -217,8 +216,7 @@ print('\n'.join(sorted(out)))
 
 TEST(CompoundFileInterop, ReadsFilesWrittenByGsf)
 {
-    if (!TestSupport::HaveProgram(QStringLiteral("gsf")))
-        GTEST_SKIP() << "gsf not installed";
+    VELMORA_REQUIRE_PEER(TestSupport::HaveProgram(QStringLiteral("gsf")), "gsf (libgsf-bin)");
     QTemporaryDir dir;
     const QString src = dir.filePath(QStringLiteral("src"));
     QDir().mkpath(src + QStringLiteral("/Sheets/Face"));

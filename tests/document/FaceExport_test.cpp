@@ -86,13 +86,14 @@ TEST(FaceExport, EveryKindOfFileIsWrittenAndReadsBack)
     const QString pdf = dir.filePath(QStringLiteral("f.pdf"));
     FaceExport::WriteImage(image, FaceExport::FaceUnits(*paper, 0), pdf, FaceExport::TImageKind::Pdf);
     EXPECT_TRUE(TestSupport::ReadFile(pdf).startsWith("%PDF-"));
-    if (TestSupport::HaveProgram(QStringLiteral("pdfinfo"))) {
+    VELMORA_REQUIRE_PEER(TestSupport::HaveProgram(QStringLiteral("pdftoppm")), "pdfinfo and pdftoppm (poppler-utils)");
+    {
         QByteArray out;
         ASSERT_EQ(TestSupport::Run(QStringLiteral("pdfinfo"), {pdf}, &out), 0);
         // 117 mm is 331.65 points; page boxes come in whole points.
         EXPECT_TRUE(out.contains("Page size:       332 x 332 pts")) << out.toStdString();
     }
-    if (TestSupport::HaveProgram(QStringLiteral("pdftoppm"))) {
+    {
         // At 254 dots per inch a pixel is one label unit: the box spans
         // units 300 to 800 on the page as on the face.
         const QString stem = dir.filePath(QStringLiteral("page"));

@@ -31,8 +31,7 @@ std::unique_ptr<TMatrixPaperInfo> labels(int faces)
 
 TEST(LabelDataInterop, OlefileSeesTheDocumentLayout)
 {
-    if (!HaveProgram(QStringLiteral("/usr/bin/python3")))
-        GTEST_SKIP() << "python3 is not installed";
+    VELMORA_REQUIRE_PEER(HavePythonModule(QStringLiteral("olefile")), "python3-olefile");
     RegisterDocumentObjects();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("layout.vmd"));
@@ -81,8 +80,8 @@ print(ole.openstream('Sheets/NameList0/Preview2').read()[:14])
 
 TEST(LabelDataInterop, StreamsOfAnotherWriterOpen)
 {
-    if (!HaveProgram(QStringLiteral("fpc")) || !HaveProgram(QStringLiteral("gsf")))
-        GTEST_SKIP() << "fpc or gsf is not installed";
+    VELMORA_REQUIRE_PEER(HaveProgram(QStringLiteral("fpc")), "fpc (fp-compiler)");
+    VELMORA_REQUIRE_PEER(HaveProgram(QStringLiteral("gsf")), "gsf (libgsf-bin)");
     RegisterDocumentObjects();
     const QString work = OutputDir(QStringLiteral("document_peer/%1").arg(QCoreApplication::applicationPid()));
     QByteArray out, err;

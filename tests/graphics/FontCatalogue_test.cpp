@@ -2,6 +2,7 @@
 #include "graphics/font/FontCatalogue.h"
 #include "graphics/font/FontSubstitutes.h"
 #include "graphics/font/LabelFont.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,8 @@ protected:
     void SetUp() override
     {
         FontSubstitutes::ResetToDefaults();
-        if (!installed("IPAPGothic") || !installed("IPAMincho") || !installed("DejaVu Sans"))
-            GTEST_SKIP() << "needs fonts-ipafont and fonts-dejavu";
+        VELMORA_REQUIRE_PEER(installed("IPAPGothic") && installed("IPAMincho") && installed("DejaVu Sans"),
+                             "fonts-ipafont and fonts-dejavu-core");
     }
     void TearDown() override { FontSubstitutes::ResetToDefaults(); }
 };

@@ -35,8 +35,7 @@ QList<Shaped> hbShapeTtb(const QString& file, const QString& text)
 
 TEST(LabelFontInterop, VerticalSubstitutesMatchTopToBottomShaping)
 {
-    if (!TestSupport::HaveProgram(QStringLiteral("hb-shape")))
-        GTEST_SKIP() << "hb-shape (libharfbuzz-bin) is not installed";
+    VELMORA_REQUIRE_PEER(TestSupport::HaveProgram(QStringLiteral("hb-shape")), "hb-shape (libharfbuzz-bin)");
     const QString text = QString::fromUtf16(u"ー「」、。ぁ漢");
     int checkedFaces = 0;
     for (const char* family : {"IPAGothic", "IPAPGothic", "IPAMincho", "IPAPMincho"}) {
@@ -64,8 +63,7 @@ TEST(LabelFontInterop, VerticalSubstitutesMatchTopToBottomShaping)
         EXPECT_EQ(face->vertical(U'漢').glyph, face->glyphFor(U'漢'));
         ++checkedFaces;
     }
-    if (checkedFaces == 0)
-        GTEST_SKIP() << "no IPA fonts installed";
+    VELMORA_REQUIRE_PEER(checkedFaces > 0, "the IPA fonts (fonts-ipafont)");
 }
 
 }  // namespace

@@ -31,8 +31,7 @@ class DIBInterop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HaveProgram("convert"))
-            GTEST_SKIP() << "ImageMagick's convert is not installed";
+        VELMORA_REQUIRE_PEER(HaveProgram("convert"), "ImageMagick's convert");
         ASSERT_TRUE(dir_.isValid());
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }

@@ -1,4 +1,5 @@
 #include "objects/USimpleText.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +87,7 @@ protected:
     {
         text.Font().SetName(QString::fromUtf16(u"ＭＳ ゴシック"));
         text.Font().SetSize(24);
-        if (!text.CanvasFont().valid())
-            GTEST_SKIP() << "no scalable fonts installed";
+        VELMORA_REQUIRE_PEER(text.CanvasFont().valid(), "a scalable Japanese font (fonts-ipafont)");
     }
     TSimpleText text;
 };

@@ -46,8 +46,7 @@ class TextConvInterop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!TestSupport::HaveProgram(QStringLiteral("uconv")))
-            GTEST_SKIP() << "uconv (icu-devtools) is not installed";
+        VELMORA_REQUIRE_PEER(TestSupport::HaveProgram(QStringLiteral("uconv")), "uconv (icu-devtools)");
     }
 };
 

@@ -22,8 +22,7 @@ for name in data[4:].decode("cp932").split("\r\n")[:-1]:
 
 TEST(ProductDBInterop, OlefileListsTheRecordsInListOrder)
 {
-    if (!TestSupport::HaveProgram("python3"))
-        GTEST_SKIP() << "python3 is missing";
+    VELMORA_REQUIRE_PEER(TestSupport::HavePythonModule(QStringLiteral("olefile")), "python3-olefile");
     QTemporaryDir dir;
     const QString file = dir.filePath("velmora.cdb");
     TProductDB db(file);
