@@ -187,7 +187,10 @@ QList<int32_t> FeedOffsets(int32_t feedAngle, int32_t align, int32_t lineHeight,
     QList<int32_t> out(n, 0);
     if (feedAngle == 0 || (align != taStart && align != taEnd) || n <= 0)
         return out;
-    const double s = std::sin(-feedAngle * M_PI / 180.0);
+    // A stored angle may be any 32-bit value; a true modulo keeps it in
+    // 0..359 before it is negated.
+    const int32_t angle = int32_t(Rounding::FloorMod(feedAngle, 360));
+    const double s = std::sin(-angle * M_PI / 180.0);
     const double pitch = double(lineHeight) + lineSpacing;
     const double step = s * pitch;
     const bool fromZero = (align == taStart && s >= 0) || (align == taEnd && s < 0);

@@ -26,6 +26,13 @@ TEST(Rotator, PointsTurnClockwiseAndRoundHalfAway)
     for (const auto& c : cases)
         EXPECT_EQ(TRotator(c.angle, QPoint(0, 0)).Rotated(c.in), c.out) << c.angle;
     EXPECT_EQ(TRotator(90, QPoint(100, 50)).Rotated(QPoint(200, 50)), QPoint(100, 150));
+
+    // Points and centres from files may lie anywhere in 32 bits: the
+    // arithmetic is wide and the result saturates.
+    const int32_t lo = INT32_MIN, hi = INT32_MAX;
+    EXPECT_EQ(TRotator(180, QPoint(hi, hi)).Rotated(QPoint(lo, lo)), QPoint(hi, hi));
+    EXPECT_EQ(TRotator(90, QPoint(lo, 0)).Rotated(QPoint(hi, 0)), QPoint(lo, hi));
+    EXPECT_EQ(TRotator(180, QPoint(0, 0)).Rotated(QPoint(lo, 0)), QPoint(hi, 0));
 }
 
 TEST(Rotator, BoundsOfTurnedRectangles)

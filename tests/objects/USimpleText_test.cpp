@@ -74,6 +74,9 @@ TEST(LayoutLine, FeedOffsetsTable)
         {"centre takes no feed", 30, taCentre, {0, 0, 0}},
         {"justify takes no feed", 30, taJustify, {0, 0, 0}},
         {"no angle", 0, taStart, {0, 0, 0}},
+        {"a full turn less is the same angle", -330, taStart, {100, 50, 0}},
+        {"a whole number of turns is no angle", 720, taStart, {0, 0, 0}},
+        {"the lowest stored angle (-2147483648 = 232 mod 360)", INT32_MIN, taStart, {0, 79, 158}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
