@@ -38,8 +38,11 @@ QByteArray HeaderFor(uint32_t length)
 }
 
 // deflate's worst case is far below this: 1032:1 is the ceiling of its
-// expansion, so a claimed length beyond that is never reserved up front.
+// expansion, so a claimed length beyond that is refused at once.
 constexpr qint64 kMaxRatio = 1032;
+// What is reserved before inflating: the declared length up to this much;
+// beyond it the buffer grows with what the data really holds.
+constexpr qint64 kMaxReserve = 16 * 1024 * 1024;
 
 }  // namespace
 
@@ -77,34 +80,35 @@ void Decompress(QIODevice& source, QIODevice& target, uint32_t length)
     char in[64 * 1024];
     char out[64 * 1024];
     uint32_t remaining = length;
-    bool finished = false;
-    while (remaining > 0) {
+    for (;;) {
         if (z.avail_in == 0) {
-            if (finished)
-                throw EZLibError(kDamaged);
             const qint64 got = source.read(in, sizeof in);
             if (got <= 0)
-                throw EZLibError(kDamaged);
+                throw EZLibError(kDamaged);  // the stream ends before its data does
             z.next_in = reinterpret_cast<Bytef*>(in);
             z.avail_in = static_cast<uInt>(got);
         }
+        // Once the declared length is reached, room for one byte more tells a
+        // stream that ends there from one that would go on.
         z.next_out = reinterpret_cast<Bytef*>(out);
-        z.avail_out = static_cast<uInt>(std::min<uint32_t>(remaining, sizeof out));
+        z.avail_out = remaining > 0 ? static_cast<uInt>(std::min<uint32_t>(remaining, sizeof out)) : 1;
         const uInt asked = z.avail_out;
         const int rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
             throw EZLibError(kDamaged);
         const uInt produced = asked - z.avail_out;
+        if (produced > remaining)
+            throw EZLibError(kDamaged);  // more data than the header declares
         if (produced > 0 && target.write(out, produced) != produced)
             throw EZLibError(target.errorString());
         remaining -= produced;
         if (rc == Z_STREAM_END) {
-            finished = true;
             if (remaining > 0)
                 throw EZLibError(kDamaged);
-        } else if (rc == Z_BUF_ERROR && produced == 0 && z.avail_in != 0) {
-            throw EZLibError(kDamaged);
+            break;
         }
+        if (rc == Z_BUF_ERROR && produced == 0 && z.avail_in != 0)
+            throw EZLibError(kDamaged);
     }
     // Give back what was read beyond the zlib stream, so that a container
     // embedded in a larger stream leaves it right after its own data.
@@ -165,10 +169,10 @@ QByteArray DecompressBytes(const QByteArray& data)
         throw EZLibError(kDamaged);
     const uint32_t length = qFromLittleEndian<quint32>(data.constData() + sizeof Signature);
     const qint64 packed = data.size() - HeaderSize;
-    if (static_cast<qint64>(length) > packed * kMaxRatio + 64)
+    if (static_cast<qint64>(length) > packed * kMaxRatio + 64 || static_cast<qint64>(length) > MaxPayload)
         throw EZLibError(kDamaged);
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(length));
+    out.reserve(static_cast<qsizetype>(std::min<qint64>(length, kMaxReserve)));
     QBuffer sink(&out);
     sink.open(QIODevice::WriteOnly);
     QByteArray body = QByteArray::fromRawData(data.constData() + HeaderSize, data.size() - HeaderSize);

@@ -18,6 +18,9 @@ VELMORA_DECLARE_EXCEPTION(EZLibError, Exception);
 // "ZLIBCompress" followed by 0x1A.
 inline constexpr char Signature[13] = {'Z', 'L', 'I', 'B', 'C', 'o', 'm', 'p', 'r', 'e', 's', 's', 0x1A};
 inline constexpr int HeaderSize = 17;
+// The largest payload inflated into memory (a picture at the program's pixel
+// limit fits); longer ones are refused as damaged.
+inline constexpr int64_t MaxPayload = int64_t(1) << 30;
 
 // Stored levels: 0 none, 1 fastest, 2 zlib's default, 3 best (the one the
 // program writes everything with).

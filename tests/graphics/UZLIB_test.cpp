@@ -100,8 +100,13 @@ TEST(UZLIB, DamagedContainersRaise)
     };
     QByteArray flipped = body;
     flipped[4] = static_cast<char>(flipped[4] ^ 0x55);
+    QByteArray noise(1 << 20, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
     const Case cases[] = {
         {"length beyond the payload", Container(11, body)},
+        {"length short of the payload", Container(4, body)},
+        {"a megabyte claiming a gigabyte", Container(1000000000, Zlib(noise))},
         {"truncated stream", Container(10, body.left(body.size() - 6))},
         {"garbage", Container(10, QByteArray(20, '\x13'))},
         {"corrupted", Container(10, flipped)},
@@ -113,8 +118,8 @@ TEST(UZLIB, DamagedContainersRaise)
         SCOPED_TRACE(c.name);
         EXPECT_THROW(UZLIB::DecompressBytes(c.data), UZLIB::EZLibError);
     }
-    // A shorter length than the stream holds yields exactly that many bytes.
-    EXPECT_EQ(UZLIB::DecompressBytes(Container(4, body)), QByteArray("0123"));
+    EXPECT_EQ(UZLIB::DecompressBytes(Container(10, body)), QByteArray("0123456789"));
+    EXPECT_EQ(UZLIB::DecompressBytes(Container(0, Zlib(QByteArray()))), QByteArray());
 }
 
 TEST(UZLIB, DecompressFileOnlyWritesCompressedSources)
