@@ -135,6 +135,22 @@ TEST_F(LoadPicture, LimitReducesToA24BitBitmap)
     EXPECT_EQ(picture.Width(), 3000);
 }
 
+TEST_F(LoadPicture, ATinyRunLengthBitmapMayDeclareAHugeCanvas)
+{
+    // 148 bytes of 4-bit run-length data on a 2051 x 38400 canvas: the format
+    // allows it, so it decodes, at the cost of the canvas and no more; where
+    // the program limits pictures it comes out reduced.
+    const QString seed = QStringLiteral(VELMORA_SOURCE_DIR "/fuzz/corpus/bmp/rle-huge-canvas.bmp");
+    TPictureEx full;
+    ASSERT_TRUE(LoadPictureFromFile(nullptr, full, seed));
+    EXPECT_EQ(QSize(full.Width(), full.Height()), QSize(2051, 38400));
+
+    SetImageLimitSize(2000);
+    TPictureEx reduced;
+    ASSERT_TRUE(LoadPictureFromFile(nullptr, reduced, seed));
+    EXPECT_EQ(QSize(reduced.Width(), reduced.Height()), QSize(107, 2000));
+}
+
 TEST_F(LoadPicture, PhotoCDGoesThroughItsWindow)
 {
     const QString path = Write("img0001.PCD", QByteArray(10, '\0'));
