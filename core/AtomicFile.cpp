@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -45,6 +46,62 @@ mode_t processUmask()
     return mask;
 }
 
+// A name beside the target for the new file: a dot file in the same folder,
+// so the rename stays on one file system and a leftover does not look like a
+// document.
+QByteArray asidePattern(const QString& target)
+{
+    const QFileInfo info(target);
+    return encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+}
+
+// Gives an unnamed file a unique name beside the target; false when the
+// system refuses (the caller then copies it out instead).
+bool linkUnnamed(int fd, const QString& target, QByteArray& name)
+{
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = asidePattern(target);
+        name.chop(6);
+        static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int i = 0; i < 6; ++i)
+            name.append(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+        if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        // Without /proc, a process allowed to may link the descriptor itself.
+        if (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Copies everything written to an unnamed file into a named one.
+bool copyOut(int from, int to)
+{
+    char buffer[1 << 16];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return false;
+            done += w;
+        }
+        at += n;
+    }
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const QString& target, TAccess access)
@@ -54,10 +111,13 @@ AtomicFile::AtomicFile(const QString& target, TAccess access)
     const QFileInfo link(target_);
     if (link.isSymLink() && link.exists())
         target_ = link.canonicalFilePath();
-    const QFileInfo info(target_);
-    // A dot file in the same folder: the rename stays on one file system and
-    // a leftover from a crash does not look like a document.
-    QByteArray pattern = encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    // The new file has no name until it is complete, where the file system
+    // allows it: a save that is killed half-way leaves nothing behind. A
+    // named file beside the target does the same job elsewhere.
+    fd_ = ::open(encoded(QFileInfo(target_).absolutePath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0)
+        return;
+    QByteArray pattern = asidePattern(target_);
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0)
         throw EAtomicFile(QStringLiteral("%1: %2").arg(target_, errnoText(errno)));
@@ -109,6 +169,8 @@ void AtomicFile::Commit()
         Discard();
         throw EAtomicFile(QStringLiteral("%1: %2").arg(target_, errnoText(err)));
     }
+    if (temporary_.isEmpty())
+        nameUnnamed(mode);
     ::close(fd_);
     fd_ = -1;
     if (::rename(encoded(temporary_).constData(), targetName.constData()) != 0) {
@@ -123,6 +185,32 @@ void AtomicFile::Commit()
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
+    }
+}
+
+void AtomicFile::nameUnnamed(mode_t mode)
+{
+    QByteArray name;
+    if (linkUnnamed(fd_, target_, name)) {
+        temporary_ = QFile::decodeName(name);
+        return;
+    }
+    // No way to name it: copy what was written into a named file.
+    QByteArray pattern = asidePattern(target_);
+    const int named = mkostemp(pattern.data(), O_CLOEXEC);
+    if (named < 0) {
+        const int err = errno;
+        Discard();
+        throw EAtomicFile(QStringLiteral("%1: %2").arg(target_, errnoText(err)));
+    }
+    temporary_ = QFile::decodeName(pattern);
+    const bool copied = copyOut(fd_, named) && ::fchmod(named, mode) == 0 && ::fsync(named) == 0;
+    const int err = errno;
+    ::close(fd_);
+    fd_ = named;
+    if (!copied) {
+        Discard();
+        throw EAtomicFile(QStringLiteral("%1: %2").arg(target_, errnoText(err)));
     }
 }
 

@@ -5,12 +5,16 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 VELMORA_DECLARE_EXCEPTION(EAtomicFile, Exception);
 
 // Writes a file so that the previous version survives every failure: the new
 // content goes to a fresh file in the same folder, which is flushed to disk
 // and only then renamed over the target. Until Commit succeeds the target is
-// untouched; destroying an uncommitted AtomicFile removes the new file.
+// untouched; destroying an uncommitted AtomicFile removes the new file. Where
+// the file system allows, the new file has no name before Commit, so even a
+// process killed while writing leaves nothing in the folder.
 //
 //   AtomicFile out(path);          // creates the file beside the target
 //   write(out.Handle(), ...);       // or out.Write(bytes)
@@ -47,9 +51,13 @@ public:
     static void WriteAll(const QString& target, const QByteArray& bytes, TAccess access = Usual);
 
 private:
+    // Links a complete unnamed file under a name beside the target (or
+    // copies it into one), ready for the rename.
+    void nameUnnamed(mode_t mode);
+
     QString target_;
     TAccess access_;
-    QString temporary_;
+    QString temporary_;  // empty while the new file has no name
     int fd_ = -1;
     bool committed_ = false;
 };

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace FileMode;
@@ -302,14 +305,16 @@ TEST_F(DocFileTest, AFailedReplacementIsNeverReportedAsDone)
     {
         TFileStorage file(path(), fmCreate);
         writeStream(&file, QStringLiteral("New"), "new");
-        // The new content's file disappears before it can take the old one's place.
-        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral(".doc.vmd.*")}, QDir::Files | QDir::Hidden);
-        ASSERT_EQ(aside.size(), 1);
-        ASSERT_TRUE(QFile::remove(dir.filePath(aside.front())));
+        // A folder takes the document's place before the new content can.
+        const QString kept = path(QStringLiteral("kept.vmd"));
+        ASSERT_TRUE(QFile::rename(path(), kept));
+        ASSERT_TRUE(QDir().mkdir(path()));
         EXPECT_EQ(codeOf([&] { file.Commit(); }), StgResult::WriteFault);
         // A retry must not write to the orphaned file and claim success.
         writeStream(&file, QStringLiteral("More"), "more");
         EXPECT_EQ(codeOf([&] { file.Commit(); }), StgResult::WriteFault);
+        ASSERT_TRUE(QDir().rmdir(path()));
+        ASSERT_TRUE(QFile::rename(kept, path()));
     }
     TFileStorage file(path(), fmOpenRead);
     QStringList streams;
@@ -434,7 +439,12 @@ TEST(AtomicFile, ReplacesOnlyOnCommit)
     {
         AtomicFile file(target);
         file.Write("second");
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        // Where the file system has unnamed files, the new one shows up only
+        // at Commit; elsewhere it is a hidden file beside the target.
+        const int unnamed = ::open(QFile::encodeName(dir.path()).constData(), O_TMPFILE | O_RDWR, 0600);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), unnamed >= 0 ? 1 : 2);
+        if (unnamed >= 0)
+            ::close(unnamed);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.ppr")});
     QFile in(target);
