@@ -9,7 +9,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qtkeychain-qt6-dev
-  zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libxml2-dev
+  zlib1g-dev libjpeg62-turbo-dev libpng-dev libxml2-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libicu-dev
   libcups2-dev
   # test and benchmark frameworks

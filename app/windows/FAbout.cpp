@@ -11,19 +11,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
-
-namespace {
-
-QString gifVersion()
-{
-    return QStringLiteral("%1.%2.%3").arg(GIFLIB_MAJOR).arg(GIFLIB_MINOR).arg(GIFLIB_RELEASE);
-}
-
-}  // namespace
 
 QString TfrmAbout::VersionText()
 {
@@ -45,15 +35,10 @@ QString TfrmAbout::LicenceText()
           << QStringLiteral("libjpeg-turbo (API %1) — IJG License, Modified BSD License (the libjpeg-turbo Project, the Independent JPEG Group)")
                  .arg(JPEG_LIB_VERSION)
           << QStringLiteral("libpng %1 — libpng License").arg(QLatin1String(png_get_libpng_ver(nullptr)))
-          << QStringLiteral("giflib %1 — MIT License").arg(gifVersion())
           << QStringLiteral("FreeType — FreeType License (The FreeType Project)")
           << QStringLiteral("HarfBuzz — MIT License")
           << QStringLiteral("Fontconfig — MIT License")
-          << QStringLiteral("ICU — Unicode License (Unicode, Inc.)")
-          << QStringLiteral("libxml2 — MIT License")
-          << QStringLiteral("QtKeychain — Modified BSD License")
-          << QStringLiteral("IPA フォント — IPA Font License Agreement v1.0")
-          << QStringLiteral("Noto Sans/Serif CJK — SIL Open Font License 1.1");
+          << QStringLiteral("QtKeychain — Modified BSD License");
     return lines.join(QLatin1Char('\n'));
 }
 
