@@ -1,5 +1,7 @@
+#include "app/Screenshot.h"
 #include "app/UDataMain.h"
 #include "app/windows/FAbout.h"
+#include "app/windows/FEnvironment.h"
 #include "app/windows/FMain.h"
 #include "core/UAppFrame.h"
 #include "core/Version.h"
@@ -40,6 +42,58 @@ private:
     }
 };
 
+// `--screenshot OUT.png [--window main|about|environment]`: the program
+// starts as usual, pictures one of its windows at the first idle moment and
+// ends (on the offscreen platform too).
+struct TScreenshotRequest {
+    QString file;
+    QString window = QStringLiteral("main");
+};
+
+// Takes the screenshot options out of the arguments; false with a message on
+// a mistake.
+bool takeScreenshotOptions(QStringList& arguments, TScreenshotRequest& request)
+{
+    for (qsizetype i = 0; i < arguments.size();) {
+        const QString& a = arguments[i];
+        if (a != QLatin1String("--screenshot") && a != QLatin1String("--window")) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            std::fprintf(stderr, "velmora: %s needs a value\n", qPrintable(a));
+            return false;
+        }
+        (a == QLatin1String("--screenshot") ? request.file : request.window) = arguments[i + 1];
+        arguments.remove(i, 2);
+    }
+    if (!request.file.isEmpty() && request.window != QLatin1String("main") &&
+        request.window != QLatin1String("about") && request.window != QLatin1String("environment")) {
+        std::fprintf(stderr, "velmora: --window must be main, about or environment\n");
+        return false;
+    }
+    return true;
+}
+
+int takeScreenshot(TfrmMain& main, const TScreenshotRequest& request)
+{
+    try {
+        if (request.window == QLatin1String("about")) {
+            TfrmAbout about(&main, false);
+            Screenshot::Write(about, request.file);
+        } else if (request.window == QLatin1String("environment")) {
+            TfrmEnvironment environment(&main);
+            Screenshot::Write(environment, request.file);
+        } else {
+            Screenshot::Write(main, request.file);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora: %s\n", qPrintable(ExceptionMessage(e)));
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -53,6 +107,9 @@ int main(int argc, char** argv)
         std::printf("velmora %s\n", VELMORA_VERSION);
         return 0;
     }
+    TScreenshotRequest screenshot;
+    if (!takeScreenshotOptions(arguments, screenshot))
+        return 2;
     // On a platform without a screen nobody could answer a message window:
     // messages go to standard error and take their cancel button, so such a
     // run never waits for ever.
@@ -70,13 +127,20 @@ int main(int argc, char** argv)
         return 1;
 
     TfrmAbout splash(nullptr, true);
-    splash.show();
-    QApplication::processEvents();
+    if (screenshot.file.isEmpty()) {
+        splash.show();
+        QApplication::processEvents();
+    }
     data.ReadStartSettings();
     if (!data.OpenDataFiles())
         return 1;
 
     TfrmMain main(data);
+    if (!screenshot.file.isEmpty()) {
+        main.show();
+        main.StartWithArguments(arguments);
+        return takeScreenshot(main, screenshot);
+    }
     main.setEnabled(false);
     main.show();
     if (!headless)

@@ -1,12 +1,16 @@
+#include "app/Screenshot.h"
 #include "app/windows/FAbout.h"
 #include "app/windows/FEnvironment.h"
 #include "core/Settings.h"
 #include "core/windows/FMessage.h"
 #include "tests/app/AppFixture.h"
+#include "tests/TestSupport.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,9 +105,49 @@ TEST_F(EnvironmentTest, ValuesShownAreTheStoredOnesAndOkWritesThem)
 TEST(AboutWindow, ShowsVersionAndLicences)
 {
     const QString text = TfrmAbout::LicenceText();
-    for (const char* library : {"Qt ", "zlib ", "libjpeg-turbo", "libpng ", "giflib ", "HarfBuzz", "FreeType"})
+    for (const char* library : {"Qt ", "zlib ", "libjpeg-turbo", "libpng ", "HarfBuzz", "FreeType", "Fontconfig",
+                                "QtKeychain"})
         EXPECT_TRUE(text.contains(QLatin1String(library))) << library;
+    // Only what the program itself links: pictures in GIF are read by Qt.
+    for (const char* other : {"giflib", "libxml2", "ICU"})
+        EXPECT_FALSE(text.contains(QLatin1String(other))) << other;
     EXPECT_TRUE(TfrmAbout::VersionText().startsWith(QStringLiteral("バージョン ")));
     TfrmAbout splash(nullptr, true);
     EXPECT_TRUE(splash.IsSplash());
+}
+
+class WindowPictures : public AppTest {};
+
+TEST_F(WindowPictures, EachWindowPicturesItselfAsTheUserSeesIt)
+{
+    start();
+    ASSERT_TRUE(main_->OpenDocument(TestSupport::BinaryDir() + QStringLiteral("/data/sample.vmd")));
+    const QString out = TestSupport::OutputDir(QStringLiteral("windows"));
+    TfrmAbout about(main_.get(), false);
+    TfrmEnvironment environment(main_.get());
+    const std::pair<QWidget*, const char*> windows[] = {
+        {main_.get(), "main.png"}, {&about, "about.png"}, {&environment, "environment.png"}};
+    for (const auto& [window, name] : windows) {
+        SCOPED_TRACE(name);
+        Screenshot::Write(*window, out + QLatin1Char('/') + QLatin1String(name));
+        const QImage picture(out + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), window->size() * window->devicePixelRatio());
+    }
+}
+
+TEST(ScreenshotOption, MistakesAreUsageErrors)
+{
+    const QString velmora = TestSupport::BinaryDir() + QStringLiteral("/velmora");
+    const QString out = TestSupport::OutputDir(QStringLiteral("windows")) + QStringLiteral("/refused.png");
+    const QStringList cases[] = {
+        {QStringLiteral("--screenshot"), out, QStringLiteral("--window"), QStringLiteral("toolbox")},
+        {QStringLiteral("--screenshot")},
+    };
+    for (const QStringList& args : cases) {
+        QByteArray err;
+        EXPECT_EQ(TestSupport::Run(velmora, args, nullptr, &err), 2) << args.join(u' ').toStdString();
+        EXPECT_TRUE(err.startsWith("velmora: ")) << err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(out));
 }
