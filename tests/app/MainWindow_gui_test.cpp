@@ -8,12 +8,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <cmath>
@@ -231,6 +235,47 @@ TEST_F(MainWindowTest, CommandsOfWindowsStillToComeAreDisabled)
     EXPECT_EQ(main_->minimumSize(), QSize(340, 340));
 }
 
+// Receives the addresses the program asks the desktop to open.
+class TUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+TEST_F(MainWindowTest, TheManualOpensFromTheHelpMenuAndEveryLinkLeadsToAFile)
+{
+    start();
+    EXPECT_TRUE(main_->actHelp->isEnabled());
+    TUrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    main_->actHelp->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const QString index = TestSupport::BinaryDir() + QStringLiteral("/data/help/index.html");
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(index));
+
+    // Every page and picture a page names is there, and every page is
+    // reached from the contents.
+    const QDir help(TestSupport::BinaryDir() + QStringLiteral("/data/help"));
+    const QRegularExpression reference(QStringLiteral("(?:href|src)=\"([^\":#]+)"));
+    QSet<QString> reached{QStringLiteral("index.html")};
+    for (const QString& page : help.entryList({QStringLiteral("*.html")})) {
+        const QString text = QString::fromUtf8(TestSupport::ReadFile(help.filePath(page)));
+        for (auto m = reference.globalMatch(text); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            EXPECT_GT(QFileInfo(help.filePath(target)).size(), 0) << page.toStdString() << " -> " << target.toStdString();
+            if (page == QLatin1String("index.html"))
+                reached.insert(target);
+        }
+    }
+    for (const QString& page : help.entryList({QStringLiteral("*.html")}))
+        EXPECT_TRUE(reached.contains(page)) << page.toStdString() << " is not in the contents";
+    // The pictures are the program's own windows, taken when it was built.
+    EXPECT_FALSE(QImage(help.filePath(QStringLiteral("images/main.png"))).isNull());
+}
+
 TEST_F(MainWindowTest, UserPaperBackupsAreWrittenAndReadBack)
 {
     start();
@@ -299,3 +344,5 @@ TEST_F(MainWindowTest, TheWindowReopensWhereItWasClosed)
     main_ = std::make_unique<TfrmMain>(*data_);
     EXPECT_EQ(main_->geometry(), QRect(40, 50, 700, 500));
 }
+
+#include "MainWindow_gui_test.moc"
