@@ -30,6 +30,10 @@ for p in "${packages[@]}"; do
 done
 
 if ((${#missing[@]})); then
+  # One installer at a time: builds started side by side wait for each other
+  # instead of failing on the package manager's lock.
+  exec 9>"${TMPDIR:-/tmp}/velmora-install-deps.lock"
+  flock 9
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   export DEBIAN_FRONTEND=noninteractive
