@@ -52,8 +52,6 @@ int list(const TAlbums& db)
 
 int show(const TAlbums& db, const QStringList& args)
 {
-    if (args.size() != 1)
-        throw CliUsageError(QStringLiteral("show takes one album number"));
     const int n = positiveNumber(args[0], "the album number");
     if (n > db.Count())
         throw Exception(QStringLiteral("アルバム%1はありません（%2件）").arg(n).arg(db.Count()));
@@ -73,7 +71,13 @@ void putAlbum(TAlbums& db, const TAlbumInfo& album, const QString& from)
     CliOut(QStringLiteral("%1: %2\t%3\n").arg(from, db.Name(db.Count() - 1), describe(album)));
 }
 
-int import(TAlbums& db, const QStringList& args)
+struct ImportArgs {
+    AlbumCSV::TImportColumns columns;
+    bool raw = false;
+    QStringList files;
+};
+
+ImportArgs parseImport(const QStringList& args)
 {
     AlbumCSV::TImportColumns columns;
     columns.column = {0, 1, 2, 3, 4};
@@ -98,7 +102,14 @@ int import(TAlbums& db, const QStringList& args)
     }
     if (files.isEmpty())
         throw CliUsageError(QStringLiteral("import needs at least one file"));
+    return ImportArgs{columns, raw, files};
+}
 
+int import(TAlbums& db, const ImportArgs& parsed)
+{
+    const AlbumCSV::TImportColumns& columns = parsed.columns;
+    const bool raw = parsed.raw;
+    const QStringList& files = parsed.files;
     // Loose music files named one after another make one album, as the
     // files of a folder do.
     QStringList loose;
@@ -139,7 +150,13 @@ int import(TAlbums& db, const QStringList& args)
     return 0;
 }
 
-int exportCsv(const TAlbums& db, const QStringList& args)
+struct ExportArgs {
+    AlbumCSV::TExportOptions options;
+    QString out;
+    int album = 1;
+};
+
+ExportArgs parseExport(const QStringList& args)
 {
     AlbumCSV::TExportOptions options;
     QString out;
@@ -179,11 +196,18 @@ int exportCsv(const TAlbums& db, const QStringList& args)
     }
     if (out.isEmpty())
         throw CliUsageError(QStringLiteral("export needs the file to write"));
+    return ExportArgs{options, out, album};
+}
+
+int exportCsv(const TAlbums& db, const ExportArgs& parsed)
+{
+    const AlbumCSV::TExportOptions& options = parsed.options;
+    const int album = parsed.album;
     if (db.Count() == 0)
         throw Exception(QStringLiteral("アルバムがありません"));
     if (!options.allAlbums && album > db.Count())
         throw Exception(QStringLiteral("アルバム%1はありません（%2件）").arg(album).arg(db.Count()));
-    AlbumCSV::ExportAlbums(db, album - 1, options, out);
+    AlbumCSV::ExportAlbums(db, album - 1, options, parsed.out);
     return 0;
 }
 
@@ -198,6 +222,19 @@ int runAlbums(const QStringList& arguments)
     if (args.isEmpty())
         throw CliUsageError(QStringLiteral("no command given (list, show, import, export)"));
     const QString command = args.takeFirst();
+    // Every mistake in the arguments is told before the database is touched.
+    ImportArgs importArgs;
+    ExportArgs exportArgs;
+    if (command == QLatin1String("import"))
+        importArgs = parseImport(args);
+    else if (command == QLatin1String("export"))
+        exportArgs = parseExport(args);
+    else if (command == QLatin1String("list") && !args.isEmpty())
+        throw CliUsageError(QStringLiteral("list takes no arguments"));
+    else if (command == QLatin1String("show") && args.size() != 1)
+        throw CliUsageError(QStringLiteral("show takes one album number"));
+    else if (command != QLatin1String("list") && command != QLatin1String("show"))
+        throw CliUsageError(QStringLiteral("unknown command '%1' (list, show, import, export)").arg(command));
     TAppFrame frame;
     LoadProgramMacros(frame);
     if (dbFile.isEmpty())
@@ -206,18 +243,13 @@ int runAlbums(const QStringList& arguments)
     if (!writes && !QFileInfo::exists(dbFile))
         throw Exception(Format(Messages::FileNotFound(), {dbFile}));
     TAlbums db(dbFile, !writes);
-    if (command == QLatin1String("list")) {
-        if (!args.isEmpty())
-            throw CliUsageError(QStringLiteral("list takes no arguments"));
+    if (command == QLatin1String("list"))
         return list(db);
-    }
     if (command == QLatin1String("show"))
         return show(db, args);
     if (command == QLatin1String("import"))
-        return import(db, args);
-    if (command == QLatin1String("export"))
-        return exportCsv(db, args);
-    throw CliUsageError(QStringLiteral("unknown command '%1' (list, show, import, export)").arg(command));
+        return import(db, importArgs);
+    return exportCsv(db, exportArgs);
 }
 
 }  // namespace
