@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 bool isDigit(QChar c)
@@ -145,20 +147,31 @@ void SortMusicRecords(std::vector<TMusicRec>& records)
     struct Key {
         bool numbered;
         int number;
-        QCollatorSortKey title;
+        int rank;  // the title's place in locale order; equal titles share it
     };
-    std::vector<Key> keys;
-    keys.reserve(records.size());
-    for (const TMusicRec& r : records) {
-        int number = -1;
+    const size_t n = records.size();
+    std::vector<Key> keys(n);
+    std::vector<QCollatorSortKey> titles;
+    titles.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
         QString rest;
-        const bool numbered = SplitLeadingNumber(r.Title, number, rest, true);
-        keys.push_back(Key{numbered, number, collator.sortKey(r.Title)});
+        keys[i].numbered = SplitLeadingNumber(records[i].Title, keys[i].number, rest, true);
+        titles.push_back(collator.sortKey(records[i].Title));
     }
-    for (size_t i = 0; i < records.size(); ++i) {
-        for (size_t j = i + 1; j < records.size(); ++j) {
+    // Locale order alone is a proper order: rank the titles once, so the
+    // walk below compares numbers only.
+    std::vector<size_t> byTitle(n);
+    for (size_t i = 0; i < n; ++i)
+        byTitle[i] = i;
+    std::sort(byTitle.begin(), byTitle.end(), [&](size_t a, size_t b) { return titles[a].compare(titles[b]) < 0; });
+    for (size_t k = 0; k < n; ++k) {
+        const bool same = k > 0 && titles[byTitle[k - 1]].compare(titles[byTitle[k]]) == 0;
+        keys[byTitle[k]].rank = same ? keys[byTitle[k - 1]].rank : int(k);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
             const bool first = keys[i].numbered && keys[j].numbered ? keys[j].number < keys[i].number
-                                                                    : keys[i].title.compare(keys[j].title) > 0;
+                                                                    : keys[i].rank > keys[j].rank;
             if (first) {
                 std::swap(records[i], records[j]);
                 std::swap(keys[i], keys[j]);
