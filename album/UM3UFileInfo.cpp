@@ -270,6 +270,9 @@ QString TM3UFileInfo::ResolveEntryPath(const QString& written, const QString& fo
         const QString found = ProductPath::Resolve(QStringLiteral("/"), slashed, true);
         return found.isEmpty() ? QDir::cleanPath(slashed) : found;
     }
+    // "a\..\b" means "b" whether or not "a" is there, as where the list was
+    // written.
+    slashed = QDir::cleanPath(slashed);
     if (folder.isEmpty())
         return slashed;
     const QString direct = QDir::cleanPath(folder + QLatin1Char('/') + slashed);
@@ -293,7 +296,7 @@ void TM3UFileInfo::addFileEntry(const QString& written, const QString& title, co
     info.FileName = path;
     bool read = false;
     try {
-        read = info.ReadFile();
+        read = ReadEntryFiles && info.ReadFile();
     } catch (const EMusicFile&) {
         // A missing file does not spoil the rest of the list.
     }

@@ -25,6 +25,10 @@ public:
     QString PlaylistTitle;
     QString PlaylistArtist;
 
+    // Whether an entry without a title is read from its file's tags (else it
+    // is named after the file at once).
+    bool ReadEntryFiles = true;
+
     int Count() const { return count_; }
     // By 1-based entry number; empty (0) outside 1..Count().
     QString Path(int n) const;

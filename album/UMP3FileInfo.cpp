@@ -279,8 +279,12 @@ bool TMP3FileInfo::read(Source& source)
 bool TMP3FileInfo::ReadFile()
 {
     Clear();
+    // Only a plain file: a device or a pipe named in a playlist could block
+    // or never end.
+    if (!QFileInfo(FileName).isFile())
+        throw EMusicFile(Format(Messages::FileNotOpened(), {FileName}));
     TagLib::FileStream stream(QFile::encodeName(FileName).constData(), true);
-    if (!stream.isOpen() || !QFileInfo(FileName).isFile())
+    if (!stream.isOpen())
         throw EMusicFile(Format(Messages::FileNotOpened(), {FileName}));
     Source source{stream, FileName};
     return read(source);
