@@ -131,6 +131,7 @@ TfrmCSVExport::TfrmCSVExport(const TAlbums& albums, int albumIndex, QWidget* par
         connect(box, &QCheckBox::toggled, this, [this] { updateState(); });
     connect(sbAlbum, &QScrollBar::valueChanged, this, [this] { updateState(); });
     connect(btnBrowse, &QPushButton::clicked, this, [this] { Browse(); });
+    connect(edFileName, &QLineEdit::textChanged, this, [this] { updateState(); });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (RunExport())
             accept();
@@ -192,7 +193,6 @@ void TfrmCSVExport::Browse()
     if (!chosen || request.fileName.isEmpty())
         return;
     edFileName->setText(request.fileName);
-    updateState();
 }
 
 void TfrmCSVExport::updateState()

@@ -87,7 +87,8 @@ TfrmCSVImport::TfrmCSVImport(TAlbums& albums, QWidget* parent) : QDialog(parent)
 void TfrmCSVImport::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (asked_)
+    // A window that was given its file already does not ask again.
+    if (asked_ || !lines_.isEmpty())
         return;
     asked_ = true;
     QTimer::singleShot(0, this, [this] {
