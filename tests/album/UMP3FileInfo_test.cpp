@@ -64,7 +64,7 @@ TEST(TMP3FileInfo, WhatATagLacksTheFileNameOrTheFramesTell)
     const Case cases[] = {
         {"ID3v2.3 without a title: the file name", Id3Tag({TextFrame("TPE1", "Band"), longComment}) + MpegFrames(40),
          true, "Song.Live", "Band", 1},
-        {"only ID3v1", MpegFrames(40) + Id3v1("Old", "Band", "Album"), true, "Old", "Band", 1},
+        {"only ID3v1", MpegFrames(40) + Id3v1(CodePage::fromUnicode("古い歌"), "Band", "Album"), true, "古い歌", "Band", 1},
         {"ID3v2.4", Id3Tag({TextFrame("TIT2", "Four")}, 4) + MpegFrames(40), true, "Four", "", 1},
         {"Xing header: 1000 frames at 44.1 kHz", Id3Tag({TextFrame("TIT2", "Vbr")}) + XingFrame(1000) + MpegFrames(10),
          true, "Vbr", "", 26},
@@ -100,6 +100,25 @@ TEST(TMP3FileInfo, PicturesComeInFileOrderAsTheirOwnBytes)
     EXPECT_EQ(info.PictureKind(2), "");
     EXPECT_EQ(FirstMusicFilePicture(bytes), png);
     EXPECT_TRUE(FirstMusicFilePicture(QByteArray("junk")).isEmpty());
+}
+
+TEST(TMP3FileInfo, VersionTwoPointTwoTagsAndPictures)
+{
+    const QByteArray png = Encode(Pattern(3, 3), "png");
+    auto frame = [](const char* id, const QByteArray& payload) {
+        QByteArray size(4, '\0');
+        qToBigEndian<uint32_t>(uint32_t(payload.size()), size.data());
+        return QByteArray(id, 3) + size.mid(1) + payload;
+    };
+    const QByteArray body = frame("TT2", QByteArray(1, '\0') + CodePage::fromUnicode("二・二")) +
+                            frame("PIC", QByteArray(1, '\0') + "PNG" + char(3) + QByteArray(1, '\0') + png) +
+                            QByteArray(8, '\0');
+    const QByteArray bytes = QByteArray("ID3\x02\x00\x00", 6) + Synchsafe(uint32_t(body.size())) + body + MpegFrames(40);
+    TMP3FileInfo info;
+    ASSERT_TRUE(info.ReadStream(bytes));
+    EXPECT_EQ(info.Title, "二・二");
+    ASSERT_EQ(info.PictureCount(), 1);
+    EXPECT_EQ(info.PictureData(0), png);
 }
 
 TEST(TMP3FileInfo, AFileThatCannotBeOpenedRaises)
