@@ -166,7 +166,8 @@ std::optional<int> asxDuration(const QString& text)
     if (t.Next() != QLatin1String(":"))
         return std::nullopt;
     const int s = t.Next().toInt(&ok[2]);
-    if (!ok[0] || !ok[1] || !ok[2] || h > 1000000 || m > 1000000 || s > 1000000)
+    // Bounded so that the sum stays within 32 bits.
+    if (!ok[0] || !ok[1] || !ok[2] || h < 0 || m < 0 || s < 0 || h > 500000 || m > 1000000 || s > 1000000)
         return std::nullopt;
     return h * 3600 + m * 60 + s;
 }
