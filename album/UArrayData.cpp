@@ -104,7 +104,7 @@ void TArrayData::LoadFromStream(QIODevice& device)
         readError();
     const int32_t size = qFromLittleEndian<int32_t>(head.constData());
     const int32_t count = qFromLittleEndian<int32_t>(head.constData() + 4);
-    if (size <= 0 || count < 0)
+    if (size <= 0 || size > MaxStoredElementSize || count < 0)
         readError();
     const qint64 bytes = qint64(size) * count;
     // What the device still holds bounds the block before anything is

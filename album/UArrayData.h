@@ -14,6 +14,11 @@ class QIODevice;
 
 class TArrayData : public TPersistent {
 public:
+    // The largest element a stored array may declare: the program's arrays
+    // hold small records, and an element is allocated as soon as the array
+    // grows.
+    static constexpr int MaxStoredElementSize = 1 << 20;
+
     explicit TArrayData(int elementSize = 1);
 
     int ElementSize() const { return elementSize_; }
@@ -36,7 +41,8 @@ public:
 
     // Little-endian: the element size (4 bytes), the count (4 bytes), then
     // the elements. Loading checks both numbers against the bytes that are
-    // there before it takes any memory, and raises EReadError otherwise.
+    // there (and the element size against MaxStoredElementSize) before it
+    // takes any memory, and raises EReadError otherwise.
     void SaveToStream(QIODevice& device) const;
     void LoadFromStream(QIODevice& device);
     QByteArray SaveToBytes() const;

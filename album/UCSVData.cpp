@@ -105,9 +105,19 @@ QString CSV::DecodeFile(const QByteArray& bytes)
 
 QStringList CSV::ReadLines(QIODevice& device)
 {
-    const QByteArray bytes = device.read(MaxFileBytes + 1);
-    if (bytes.size() > MaxFileBytes)
+    // The size is checked before anything is read where the device knows
+    // it; otherwise the bytes are taken as they come, up to the limit.
+    if (!device.isSequential() && device.size() - device.pos() > MaxFileBytes)
         throw ECSVDataBase(readFailed());
+    QByteArray bytes;
+    while (true) {
+        const QByteArray chunk = device.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        if (bytes.size() > MaxFileBytes)
+            throw ECSVDataBase(readFailed());
+    }
     const QString text = DecodeFile(bytes);
     QStringList lines;
     const qsizetype n = text.size();

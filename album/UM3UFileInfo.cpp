@@ -317,7 +317,9 @@ bool TM3UFileInfo::Load()
     QFile file(FileName);
     if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (file.size() > MaxFileBytes)
+        return false;
+    const QByteArray bytes = file.readAll();
     if (bytes.size() > MaxFileBytes)
         return false;
     return LoadFromBytes(bytes, FileName);

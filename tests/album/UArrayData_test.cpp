@@ -62,6 +62,7 @@ TEST(TArrayData, LoadingChecksTheCountsAgainstTheBytes)
         {"header cut short", QByteArray(6, '\0')},
         {"element size 0", stream(0, 1, 8)},
         {"negative element size", stream(-4, 1, 8)},
+        {"element of a gigabyte, even without elements", stream(0x40000200, 0, 0)},
         {"negative count", stream(4, -1, 8)},
         {"count beyond the bytes", stream(4, 3, 11)},
         {"count that overflows 32 bits", stream(0x10000, 0x10000, 16)},
