@@ -113,8 +113,7 @@ BENCHMARK(FolderPeerFileRef)->Unit(benchmark::kMillisecond);
 QByteArray library()
 {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                     "<!DOCTYPE plist>\n"
                      "<plist version=\"1.0\">\n<dict>\n\t<key>Major Version</key><integer>1</integer>\n"
                      "\t<key>Tracks</key>\n\t<dict>\n";
     for (int i = 0; i < kTracks; ++i) {
