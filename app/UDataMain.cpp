@@ -1,11 +1,13 @@
 #include "app/UDataMain.h"
 
+#include "album/UMP3FileInfo.h"
 #include "core/AtomicFile.h"
 #include "core/Settings.h"
 #include "core/USingleInstance.h"
 #include "document/UDiscPrintPlacement.h"
 #include "document/ULabelData.h"
 #include "graphics/LoadPicture.h"
+#include "graphics/UMp3Image.h"
 #include "paper/UPaperInfoV2.h"
 #include "paper/UProductInfo.h"
 
@@ -94,6 +96,8 @@ TdataMain::TdataMain(const TRuntimeInfo& runtime)
     frame_->ExecuteCondition = int(TExecuteConditionItem::ecNeedHighColor) |
                                int(TExecuteConditionItem::ecNeedPrinter) | int(TExecuteConditionItem::ecExclusive);
     frame_->OnException = [](const QString& message) { ReportUnexpectedError(message); };
+    // Music files picked as pictures show their cover art.
+    UMusicFileImage::Register(&FirstMusicFilePicture);
     gDataMain = this;
 }
 
@@ -106,6 +110,7 @@ TdataMain::~TdataMain()
     productDB_.reset();
     papers_.reset();
     instance_.reset();
+    UMusicFileImage::Unregister();
     if (gDataMain == this)
         gDataMain = nullptr;
     frame_.reset();

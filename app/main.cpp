@@ -1,3 +1,7 @@
+#include "album/UAlbumInfo.h"
+#include "album/UCsvUtil.h"
+#include "album/windows/FCSVExport.h"
+#include "album/windows/FCSVImport.h"
 #include "app/Screenshot.h"
 #include "app/UDataMain.h"
 #include "app/windows/FAbout.h"
@@ -9,6 +13,12 @@
 #include "core/windows/StandardMessageBox.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -42,7 +52,7 @@ private:
     }
 };
 
-// `--screenshot OUT.png [--window main|about|environment]`: the program
+// `--screenshot OUT.png [--window main|about|environment|csv-export|csv-import]`: the program
 // starts as usual, pictures one of its windows at the first idle moment and
 // ends (on the offscreen platform too).
 struct TScreenshotRequest {
@@ -67,12 +77,55 @@ bool takeScreenshotOptions(QStringList& arguments, TScreenshotRequest& request)
         (a == QLatin1String("--screenshot") ? request.file : request.window) = arguments[i + 1];
         arguments.remove(i, 2);
     }
-    if (!request.file.isEmpty() && request.window != QLatin1String("main") &&
-        request.window != QLatin1String("about") && request.window != QLatin1String("environment")) {
-        std::fprintf(stderr, "velmora: --window must be main, about or environment\n");
+    static const QStringList windows{"main", "about", "environment", "csv-export", "csv-import"};
+    if (!request.file.isEmpty() && !windows.contains(request.window)) {
+        std::fprintf(stderr, "velmora: --window must be main, about, environment, csv-export or csv-import\n");
         return false;
     }
     return true;
+}
+
+// The album CSV windows over an example album in a database of their own,
+// so that picturing them never touches the user's albums.
+void pictureAlbumWindow(TfrmMain& main, const TScreenshotRequest& request)
+{
+    QTemporaryDir dir;
+    TAlbums albums(dir.filePath(QStringLiteral("Albums.dat")), false);
+    TAlbumInfo album;
+    album.Title = QStringLiteral("夜明けのライブ");
+    album.Artist = QStringLiteral("バンド");
+    const char* const titles[] = {"はじまり", "夜明けの歌", "遠い街, 近い空", "アンコール"};
+    for (int i = 0; i < 4; ++i) {
+        TTrackInfo* track = album.Tracks().Add();
+        track->Title = QString::fromUtf8(titles[i]);
+        track->Time = QStringLiteral("%1:%2").arg(3 + i).arg(i * 13 % 60, 2, 10, QLatin1Char('0'));
+        track->Artist = album.Artist;
+    }
+    albums.Put(album, -1);
+    if (request.window == QLatin1String("csv-export")) {
+        TfrmCSVExport window(albums, 0, &main);
+        window.cbAlbumTitle->setChecked(true);
+        window.edFileName->setText(QStringLiteral("/home/user/アルバム.csv"));
+        Screenshot::Write(window, request.file);
+        return;
+    }
+    const QString csv = dir.filePath(QStringLiteral("アルバム.csv"));
+    AlbumCSV::TExportOptions options;
+    options.albumLine = true;
+    AlbumCSV::ExportAlbums(albums, 0, options, csv);
+    TfrmCSVImport window(albums, &main);
+    window.OnFileRequest = [csv](TFileRequest& file) {
+        file.fileName = csv;
+        return true;
+    };
+    window.ChooseFile();
+    for (int field : {AlbumCSV::fNo, AlbumCSV::fTitle, AlbumCSV::fTime}) {
+        window.lstColumns->setCurrentRow(field);
+        window.lstFields->setCurrentRow(field);
+        window.Associate();
+    }
+    window.sbLine->setValue(1);
+    Screenshot::Write(window, request.file);
 }
 
 int takeScreenshot(TfrmMain& main, const TScreenshotRequest& request)
@@ -84,6 +137,8 @@ int takeScreenshot(TfrmMain& main, const TScreenshotRequest& request)
         } else if (request.window == QLatin1String("environment")) {
             TfrmEnvironment environment(&main);
             Screenshot::Write(environment, request.file);
+        } else if (request.window.startsWith(QLatin1String("csv-"))) {
+            pictureAlbumWindow(main, request);
         } else {
             Screenshot::Write(main, request.file);
         }

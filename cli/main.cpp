@@ -1,6 +1,8 @@
+#include "album/UMP3FileInfo.h"
 #include "cli/Verb.h"
 #include "core/Exception.h"
 #include "core/Version.h"
+#include "graphics/UMp3Image.h"
 
 #include <QGuiApplication>
 
@@ -91,6 +93,8 @@ int main(int argc, char** argv)
             qputenv("XDG_RUNTIME_DIR", runtime);
     }
     QGuiApplication app(argc, argv);
+    // Music files named as pictures give their cover art, as in the editor.
+    UMusicFileImage::Register(&FirstMusicFilePicture);
     QStringList args = app.arguments();
     args.removeFirst();
 

@@ -27,7 +27,7 @@ QString Join(const QString& baseDir, const QString& relativePath)
     return result;
 }
 
-QString Resolve(const QString& baseDir, const QString& relativePath)
+QString Resolve(const QString& baseDir, const QString& relativePath, bool allowParent)
 {
     if (baseDir.isEmpty() || !QFileInfo(baseDir).isDir())
         return {};
@@ -37,8 +37,12 @@ QString Resolve(const QString& baseDir, const QString& relativePath)
         const QString& part = parts[i];
         if (part == QLatin1String("."))
             continue;
-        if (part == QLatin1String(".."))
-            return {};
+        if (part == QLatin1String("..")) {
+            if (!allowParent)
+                return {};
+            current = QDir::cleanPath(current + QStringLiteral("/.."));
+            continue;
+        }
         const bool last = i == parts.size() - 1;
         const QString direct = current + QLatin1Char('/') + part;
         const bool wildcard = part.contains(QLatin1Char('*')) || part.contains(QLatin1Char('?'));

@@ -1,6 +1,7 @@
 #include "graphics/UPictureEx.h"
 
 #include "core/AtomicFile.h"
+#include "graphics/UMp3Image.h"
 #include "graphics/UZLIB.h"
 
 #include <QBuffer>
@@ -115,6 +116,11 @@ struct Registry {
                            [] { return std::make_unique<TPNGImage>(); }});
         classes.push_back({{QStringLiteral("TGIFImage")}, [] { return std::make_unique<TGIFImage>(); }});
         classes.push_back({{QStringLiteral("TMetafile")}, [] { return std::make_unique<TMetafile>(); }});
+        // Covers of music files are kept as bitmaps, so documents holding
+        // one read without the tag reader; the file extensions come with it.
+        classes.push_back({{QStringLiteral("TMusicFileImage")}, [] { return std::make_unique<TMusicFileImage>(); }});
+        classes.push_back({{QStringLiteral("TMp3Image")}, [] { return std::make_unique<TMp3Image>(); }});
+        classes.push_back({{QStringLiteral("TM4aImage")}, [] { return std::make_unique<TM4aImage>(); }});
         formats.push_back({QStringLiteral("bmp"), QStringLiteral("Bitmaps"), QStringLiteral("TSafetyBitmap")});
         formats.push_back({QStringLiteral("cbm"), QStringLiteral("Compressed Bitmaps"), QStringLiteral("TSafetyBitmap")});
         formats.push_back({QStringLiteral("jpg"), QStringLiteral("JPEG Image"), QStringLiteral("TSafetyJPEGImage")});

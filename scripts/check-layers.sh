@@ -3,10 +3,11 @@
 #
 # Each folder may include only itself and the folders listed for it below
 # (the ladder core <- canvas <- graphics <- objects <- paper <- document <-
-# editor <- print <- app / cli; album uses core only). Tests, benchmarks,
-# fuzz targets and tools may include anything. A folder holding C++ sources
-# that has no rule here fails the check, so a new folder gets its place on
-# purpose. Prints every offending file and include; exits 1 if there is one.
+# editor <- print <- app / cli; album uses core only and is used by the
+# programs). Tests, benchmarks, fuzz targets and tools may include
+# anything. A folder holding C++ sources that has no rule here fails the
+# check, so a new folder gets its place on purpose. Prints every offending
+# file and include; exits 1 if there is one.
 #
 # Usage: scripts/check-layers.sh [TREE]   (the repository's tree by default)
 set -euo pipefail
@@ -21,8 +22,8 @@ for folder in "${ladder[@]}"; do
   allowed[$folder]="$below"
 done
 allowed[album]="core album"
-allowed[app]="$below app"
-allowed[cli]="$below cli"
+allowed[app]="$below album app"
+allowed[cli]="$below album cli"
 anything="tests bench fuzz tools"
 
 status=0

@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qtkeychain-qt6-dev
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libxml2-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libicu-dev
-  libcups2-dev
+  libcups2-dev libtag1-dev
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts: metric stand-ins for the usual Japanese faces
@@ -19,7 +19,7 @@ packages=(
   # independent peers used by the interop tests and benchmarks
   python3 python3-olefile libgsf-bin fp-compiler fp-units-rtl-3.2.2
   icu-devtools libharfbuzz-bin libjpeg-turbo-progs libvips-tools
-  imagemagick poppler-utils zbar-tools xvfb xauth
+  imagemagick poppler-utils zbar-tools xvfb xauth ffmpeg
 )
 
 missing=()

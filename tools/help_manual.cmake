@@ -16,7 +16,7 @@ foreach(page IN LISTS VELMORA_HELP_PAGES)
   list(APPEND VELMORA_HELP_OUTPUTS "${VELMORA_HELP_DIR}/${name}")
 endforeach()
 
-foreach(window main about environment)
+foreach(window main about environment csv-export csv-import)
   # A home of its own for each picture: the pictures are taken in parallel,
   # and each start holds the single-instance lock of its runtime folder.
   set(VELMORA_HELP_HOME "${CMAKE_BINARY_DIR}/help-home/${window}")

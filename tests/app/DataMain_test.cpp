@@ -7,6 +7,9 @@
 #include "paper/UPurposeInfo.h"
 #include "paper/UProductInfo.h"
 #include "tests/TestSupport.h"
+#include "tests/album/MusicFixtures.h"
+#include "graphics/LoadPicture.h"
+#include "graphics/UPictureEx.h"
 
 #include <QDir>
 #include <QDateTime>
@@ -327,4 +330,27 @@ TEST_F(DataMainTest, UserPapersAreWrittenAtExitOnlyWhenChangedAndTravelThroughBa
     EXPECT_LT(data->Papers()->IndexOfPaper(QStringLiteral("わたしの用紙")), 0);
     data->ImportUserPapers(backup);
     EXPECT_GE(data->Papers()->IndexOfPaper(QStringLiteral("わたしの用紙")), 0);
+}
+
+// While the program runs, a music file picked as a picture shows its cover;
+// after it the extensions are gone again.
+TEST_F(DataMainTest, TheDataModuleRegistersMusicFileCovers)
+{
+    const QImage cover = MusicFixtures::Pattern(6, 4);
+    const QString file = dir_.filePath(QStringLiteral("Song.mp3"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(MusicFixtures::Id3Tag({MusicFixtures::PictureFrame("image/png", MusicFixtures::Encode(cover, "png"))}) +
+                MusicFixtures::MpegFrames(10));
+    }
+    {
+        const auto data = makeData(dir_.path());
+        TPictureEx picture;
+        ASSERT_TRUE(LoadPictureFromFile(nullptr, picture, file));
+        ASSERT_TRUE(picture.HasGraphic());
+        EXPECT_EQ(picture.Graphic()->ToImage().convertToFormat(QImage::Format_RGB888), cover);
+    }
+    TPictureEx after;
+    EXPECT_THROW(LoadPictureFromFile(nullptr, after, file), ELoadPictureError);
 }

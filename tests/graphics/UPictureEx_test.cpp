@@ -130,11 +130,11 @@ TEST(TPictureEx, UnknownClassNamesAreRecognisedByTheirBytes)
 
 TEST(TPictureEx, UnrecognisedGraphicsSurviveUnchanged)
 {
-    const QByteArray stored = ShortString("TMusicFileImage") + QByteArray("\x01\x02ID3", 5);
+    const QByteArray stored = ShortString("TSomeOtherProgramsImage") + QByteArray("\x01\x02ID3", 5);
     TPictureEx picture;
     picture.ReadData(stored);
     ASSERT_TRUE(picture.HasData());
-    EXPECT_EQ(picture.Graphic()->ClassName(), QString("TMusicFileImage"));
+    EXPECT_EQ(picture.Graphic()->ClassName(), QString("TSomeOtherProgramsImage"));
     EXPECT_EQ(picture.WriteData(), stored);
 }
 

@@ -1,4 +1,4 @@
-#include "app/windows/FMain.h"
+#include "core/windows/FileDialog.h"
 #include "document/UFaceExport.h"
 
 #include <QApplication>
