@@ -13,6 +13,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <taglib/taglib.h>
 #include <zlib.h>
 
 QString TfrmAbout::VersionText()
@@ -38,7 +39,11 @@ QString TfrmAbout::LicenceText()
           << QStringLiteral("FreeType — FreeType License (The FreeType Project)")
           << QStringLiteral("HarfBuzz — MIT License")
           << QStringLiteral("Fontconfig — MIT License")
-          << QStringLiteral("QtKeychain — Modified BSD License");
+          << QStringLiteral("QtKeychain — Modified BSD License")
+          << QStringLiteral("TagLib %1.%2.%3 — GNU Lesser General Public License v2.1, Mozilla Public License 1.1")
+                 .arg(TAGLIB_MAJOR_VERSION)
+                 .arg(TAGLIB_MINOR_VERSION)
+                 .arg(TAGLIB_PATCH_VERSION);
     return lines.join(QLatin1Char('\n'));
 }
 

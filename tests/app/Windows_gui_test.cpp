@@ -106,7 +106,7 @@ TEST(AboutWindow, ShowsVersionAndLicences)
 {
     const QString text = TfrmAbout::LicenceText();
     for (const char* library : {"Qt ", "zlib ", "libjpeg-turbo", "libpng ", "HarfBuzz", "FreeType", "Fontconfig",
-                                "QtKeychain"})
+                                "QtKeychain", "TagLib"})
         EXPECT_TRUE(text.contains(QLatin1String(library))) << library;
     // Only what the program itself links: pictures in GIF are read by Qt.
     for (const char* other : {"giflib", "libxml2", "ICU"})
