@@ -1,6 +1,7 @@
 #include "graphics/UColorSpecHistory.h"
 
 #include "core/ComponentStream.h"
+#include "core/UAppFrame.h"
 #include "core/UDocFile.h"
 #include "graphics/UColorSpec.h"
 
@@ -24,6 +25,11 @@ QByteArray WrapperBytes(const TColorSpec& spec)
 }
 
 }  // namespace
+
+QString TColorSpecHistory::DefaultFilename()
+{
+    return ExpandMacros(QStringLiteral("$(ColorSpecHistory)"));
+}
 
 QByteArray TColorSpecHistory::KeyBytes(const TColorSpec& spec)
 {

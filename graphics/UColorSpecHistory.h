@@ -22,6 +22,10 @@ public:
     int Limit = 10;
     QString Filename;
 
+    // The user's history file, "$(ColorSpecHistory)", which the colour
+    // buttons of the layout editor fill.
+    static QString DefaultFilename();
+
     // Puts the specification at the front (moving it there when it is
     // already listed) and drops the oldest entries beyond Limit.
     void Add(const TColorSpec& spec);

@@ -125,6 +125,35 @@ TEST(TextureMap, QuadsSharingAnEdgePaintEachPixelOnce)
             EXPECT_EQ(hits[size_t(y * 12 + x)], 1) << x << "," << y;
 }
 
+// Mapping part of a picture reads that part only: coordinates that the
+// interpolation leaves a hair outside the rectangle, above or below as well
+// as left or right, read its edge pixels, never the rows and columns beside it.
+TEST(TextureMap, OnlyTheSourceRectangleIsRead)
+{
+    QImage source(12, 12, QImage::Format_RGB32);
+    source.fill(Qt::red);
+    const QRect inner(3, 4, 5, 3);
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            source.setPixel(x, y, qRgb(0, 40 * (x - 2), 40 * (y - 3)));
+    uint32_t seed = 99;
+    auto next = [&](int range) {
+        seed = seed * 1664525 + 1013904223;
+        return int(seed >> 8) % range;
+    };
+    for (int n = 0; n < 300; ++n) {
+        // Quadrilaterals of every shape and turn around a centre.
+        const QPoint c(40, 40);
+        const QPoint tl = c + QPoint(-5 - next(30), -5 - next(30)), tr = c + QPoint(5 + next(30), -5 - next(30)),
+                     br = c + QPoint(5 + next(30), 5 + next(30)), bl = c + QPoint(-5 - next(30), 5 + next(30));
+        QImage dest;
+        MapRectToQuad(dest, source, inner, tl, tr, br, bl, qRgb(255, 255, 255));
+        for (int y = 0; y < dest.height(); ++y)
+            for (int x = 0; x < dest.width(); ++x)
+                ASSERT_NE(dest.pixel(x, y), qRgb(255, 0, 0)) << n << ": " << x << "," << y;
+    }
+}
+
 TEST(TextureMap, ScanConversionInterpolatesAttributesAtPixelCentres)
 {
     // A rectangle 4 wide, 2 high, attribute 0 = x, attribute 1 = y.
