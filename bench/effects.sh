@@ -29,37 +29,37 @@ vips linear "$work/zero.v" "$work/cond.v" 1 128 --uchar
 
 line() { echo "$1: ours $2 ms, $3 $4 ms, ratio $(ratio "$2" "$4") (target <= $5)"; }
 
-ours=$(bench_ms "$bench" "Blur/real_time")
+ours=$(bench_ms "$bench" "Blur/process_time/real_time")
 peer=$(best_ms 5 vips conv "$work/photo.v" "$work/out.v" "$work/box.mat" --precision integer)
 line "blur 4000x3000 RGB" "$ours" "vips conv" "$peer" 1.5
 
-ours=$(bench_ms "$bench" "Unsharp/real_time")
+ours=$(bench_ms "$bench" "Unsharp/process_time/real_time")
 peer=$(best_ms 5 vips conv "$work/photo.v" "$work/out.v" "$work/sharpen.mat" --precision integer)
 line "unsharp 4000x3000 RGB" "$ours" "vips conv" "$peer" 1.5
 
 peer=$(best_ms 5 vips maplut "$work/photo.v" "$work/out.v" "$work/lut.v")
-ours=$(bench_ms "$bench" "BrightnessContrast/real_time")
+ours=$(bench_ms "$bench" "BrightnessContrast/process_time/real_time")
 line "brightness/contrast 4000x3000 RGB" "$ours" "vips maplut" "$peer" 1.5
-ours=$(bench_ms "$bench" "MonoTone/real_time")
+ours=$(bench_ms "$bench" "MonoTone/process_time/real_time")
 line "mono-tone 4000x3000 RGB" "$ours" "vips maplut" "$peer" 1.5
 
-ours=$(bench_ms "$bench" "Blend/real_time")
+ours=$(bench_ms "$bench" "Blend/process_time/real_time")
 peer=$(best_ms 5 vips ifthenelse "$work/cond.v" "$work/disc/disc.v" "$work/disc2/disc.v" "$work/out.v" --blend)
 line "50% blend 2835x2835 RGB" "$ours" "vips ifthenelse --blend" "$peer" 1.5
 
-ours=$(bench_ms "$bench" "Rotate/real_time")
+ours=$(bench_ms "$bench" "Rotate/process_time/real_time")
 peer=$(best_ms 5 vips rotate "$work/disc/disc.v" "$work/out.v" 30 --interpolate nearest)
 line "rotate 30° 2835x2835 RGB" "$ours" "vips rotate" "$peer" 1.5
 
 kinds=(simple box-to-rim box-to-center circle-to-rim circle-to-center cone-clockwise cone-counter-clockwise)
 for k in 0 1 2 3 4 5 6; do
-  ours=$(bench_ms "$bench" "GradientPrint/$k/real_time")
-  peer=$(bench_ms "$bench" "GradientQPainter/$k/real_time")
+  ours=$(bench_ms "$bench" "GradientPrint/$k/process_time/real_time")
+  peer=$(bench_ms "$bench" "GradientQPainter/$k/process_time/real_time")
   line "gradient ${kinds[$k]} 1200x1200 print" "$ours" "QPainter gradient" "$peer" 2
 done
 
-peer=$(bench_ms "$bench" "TextureBrush/real_time")
+peer=$(bench_ms "$bench" "TextureBrush/process_time/real_time")
 for shift in 0 1; do
-  ours=$(bench_ms "$bench" "TiledPicture/$shift/real_time")
+  ours=$(bench_ms "$bench" "TiledPicture/$shift/process_time/real_time")
   line "tiled 2x2 picture 1200x1200 (shift $shift)" "$ours" "texture brush" "$peer" 1.5
 done

@@ -264,6 +264,30 @@ namespace {
 // more pixels than this, and the painter stretches the rest.
 constexpr qint64 kMaxPrintPixels = qint64(4096) * 4096;
 
+// Print bands are bitmaps. Where the gradient covers whole pixels of one,
+// unclipped and unturned, the master is resampled straight into the band's
+// pixels: the same bytes the scratch bitmap would carry there, without the
+// copy.
+bool ResampleIntoDevice(QPainter& painter, const QRectF& device, const QImage& master)
+{
+    auto* image = dynamic_cast<QImage*>(painter.device());
+    if (!image || !image->isDetached() || painter.hasClipping() || painter.opacity() != 1.0 ||
+        painter.worldTransform().type() > QTransform::TxScale)
+        return false;
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32 &&
+        image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QRect whole = device.toRect();
+    if (std::fabs(whole.left() - device.left()) > 1e-6 || std::fabs(whole.top() - device.top()) > 1e-6 ||
+        std::fabs(whole.width() - device.width()) > 1e-6 || std::fabs(whole.height() - device.height()) > 1e-6 ||
+        whole.isEmpty() || !image->rect().contains(whole) || qint64(whole.width()) * whole.height() > kMaxPrintPixels)
+        return false;
+    QImage view(image->scanLine(whole.top()) + qsizetype(whole.left()) * 4, whole.width(), whole.height(),
+                image->bytesPerLine(), QImage::Format_RGB32);
+    UResample::ResampleBitmap(view, master, UResample::rmLinear);
+    return true;
+}
+
 }  // namespace
 
 void DrawGradient(TRenderContext& context, const TRect& rect, const TGradientStops& stops, bool xorMode, int angle,
@@ -285,6 +309,8 @@ void DrawGradient(TRenderContext& context, const TRect& rect, const TGradientSto
             w = std::floor(w * f);
             h = std::floor(h * f);
         }
+        if (!xorMode && ResampleIntoDevice(*painter, device, master))
+            return;
         QImage scratch(std::max(1, int(w)), std::max(1, int(h)), QImage::Format_RGB32);
         UResample::ResampleBitmap(scratch, master, UResample::rmLinear);
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -179,6 +179,25 @@ TEST(URectGrad, PrintTargetsAreSmoothScreenTargetsStretched)
     }
 }
 
+// Unclipped print bands get the master resampled straight into their
+// pixels; clipped ones through a scratch bitmap. Both give the same bytes.
+TEST(URectGrad, BandsGetTheSamePixelsEitherWay)
+{
+    const TGradientStops stops{{clRed, clBlue, 0x00FF00}, 1};
+    for (int kind : {rgkSimple, rgkConeClockwise}) {
+        TMemoryCanvas direct(QSize(300, 200), 300, TRenderTarget::Print);
+        TMemoryCanvas clipped(QSize(300, 200), 300, TRenderTarget::Print);
+        for (TMemoryCanvas* c : {&direct, &clipped}) {
+            c->Painter()->translate(10, 20);
+            c->Painter()->scale(2, 2);
+        }
+        clipped.Painter()->setClipRect(QRect(-50, -50, 1000, 1000));
+        for (TMemoryCanvas* c : {&direct, &clipped})
+            DrawGradient(c->Context(), TRect(5, 5, 120, 80), stops, false, 30, rgGradationKind(kind));
+        EXPECT_EQ(direct.Finish(), clipped.Finish()) << kind;
+    }
+}
+
 TEST(URectGrad, XorModeInvertsWhatIsThere)
 {
     TMemoryCanvas canvas(QSize(64, 64), 96, TRenderTarget::Screen);
