@@ -14,7 +14,7 @@ namespace {
 
 TEST(GREffectPeer, MonoToneTableIsColorsysTruncated)
 {
-    VELMORA_REQUIRE_PEER(HaveProgram(QStringLiteral("python3")), "python3");
+    VELMORA_REQUIRE_PEER(QFile::exists(QStringLiteral("/usr/bin/python3")), "python3");
     const TColor references[] = {0x3366CC, clRed, 0x00FF00, 0x808080, 0x102030, 0xF0E0D0, 0x7F00FF, 0x000000};
     for (TColor reference : references) {
         SCOPED_TRACE(reference);
@@ -28,7 +28,7 @@ TEST(GREffectPeer, MonoToneTableIsColorsysTruncated)
                                    .arg(g)
                                    .arg(b);
         QByteArray out, err;
-        ASSERT_EQ(TestSupport::Run(QStringLiteral("python3"), {QStringLiteral("-c"), script}, &out, &err), 0) << err.toStdString();
+        ASSERT_EQ(TestSupport::Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script}, &out, &err), 0) << err.toStdString();
         const QList<QByteArray> lines = out.trimmed().split('\n');
         ASSERT_EQ(lines.size(), 256);
         const auto table = TGREffectMonoTone::Table(reference);
