@@ -49,7 +49,7 @@ public:
     {
         TStroke s;
         s.Ellipse(ObjectRect());
-        TRotator(angle_, ObjectRect().Center()).TransformStroke(s);
+        TransformStroke(TRotator(angle_, ObjectRect().Center()), s);
         c.painter->setBrush(Qt::NoBrush);
         s.Draw(c.painter);
     }

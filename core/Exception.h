@@ -42,3 +42,11 @@ public:
     using Exception::Exception;
     static QString DefaultMessage() { return QStringLiteral("Invalid class typecast"); }
 };
+
+// An index or value outside the range its place allows.
+class ERangeError : public Exception {
+public:
+    ERangeError() : Exception(DefaultMessage()) {}
+    using Exception::Exception;
+    static QString DefaultMessage() { return QStringLiteral("Range check error"); }
+};

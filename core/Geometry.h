@@ -62,6 +62,7 @@ struct TRect {
     constexpr bool operator==(const TRect&) const = default;
 
     QRect ToQRect() const { return QRect(Left, Top, Width(), Height()); }
-    QRectF ToQRectF() const { return QRectF(Left, Top, Width(), Height()); }
+    // Sizes taken wide: a rectangle of stored values may span more than 32 bits.
+    QRectF ToQRectF() const { return QRectF(Left, Top, double(Right) - Left, double(Bottom) - Top); }
     static TRect FromQRect(const QRect& r) { return FromSize(r.x(), r.y(), r.width(), r.height()); }
 };

@@ -67,6 +67,19 @@ void Nearest(QImage& dest, const QImage& source, const QRect& rect, int bpp)
     }
 }
 
+// One destination row of a linear enlargement between two processed rows
+// (weights 65536 - w1 and w1). Linear rows never leave 0..255, so the
+// weighted sum fits 32 unsigned bits and needs no clamping: the same bytes
+// as the general form. Built for wide vector units as well, chosen when the
+// processor has them.
+__attribute__((target_clones("avx2", "default"))) void LinearRow(uchar* d, const int32_t* r0, const int32_t* r1,
+                                                                   uint32_t w1, int n)
+{
+    const uint32_t w0 = 65536 - w1;
+    for (int i = 0; i < n; ++i)
+        d[i] = uchar((((w0 * uint32_t(r0[i]) + w1 * uint32_t(r1[i])) >> 8) + 128) >> 8);
+}
+
 // The two-pass filter for C channels per pixel.
 template <int C>
 class Filter {
@@ -190,7 +203,9 @@ private:
             for (int ch = 0; ch < C; ++ch) {
                 const int64_t p0 = q[ch], p1 = q[C + ch];
                 if (mode_ == rmLinear) {
-                    out[i * C + ch] = static_cast<int32_t>(p0 + (t * (p1 - p0) + 32768) / 65536);
+                    // |t × (p1 − p0)| < 2^24: 32 bits suffice, and divide quicker.
+                    const int32_t diff = static_cast<int32_t>(p1 - p0);
+                    out[i * C + ch] = static_cast<int32_t>(p0) + (static_cast<int32_t>(t) * diff + 32768) / 65536;
                 } else {
                     const int64_t pm = q[-C + ch], p2 = q[2 * C + ch];
                     int64_t v = (t * (p2 - pm + 3 * (p0 - p1)) + 32768) / 65536;
@@ -257,8 +272,7 @@ private:
             if (mode_ == rmLinear) {
                 const int32_t* r0 = Row(g);
                 const int32_t* r1 = Row(g + 1);
-                for (int i = 0; i < n; ++i)
-                    d[i] = ToByte(((65536 - f) * r0[i] + f * r1[i]) / 256);
+                LinearRow(d, r0, r1, uint32_t(f), n);
             } else {
                 const int64_t c = f >> 8;
                 const int64_t wm = -c * (c - 256) * (c - 256) / 512;

@@ -73,8 +73,15 @@ void TSafetyBitmap::SetImage(QImage image)
         break;
     }
     image_ = std::move(image);
+    attachedMask_ = QImage();
     maskDirty_ = true;
     masked_ = QImage();
+}
+
+void TSafetyBitmap::AttachMask(const QImage& mask)
+{
+    attachedMask_ = mask.size() == image_.size() && mask.format() == QImage::Format_Mono ? mask : QImage();
+    maskDirty_ = true;
 }
 
 void TSafetyBitmap::SetSize(int width, int height, TPixelFormat format)
@@ -128,6 +135,8 @@ void TSafetyBitmap::SetTransparent(bool value)
 
 QImage TSafetyBitmap::Mask() const
 {
+    if (!attachedMask_.isNull())
+        return attachedMask_;
     QImage mask(image_.size(), QImage::Format_Mono);
     mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     mask.fill(0);

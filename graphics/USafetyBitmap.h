@@ -51,12 +51,17 @@ public:
     // transparent colour (low 24 bits); in an 8-bit bitmap only pixels of the
     // palette entry that equals it exactly.
     QImage Mask() const;
+    // Gives the bitmap a mask of its own (Format_Mono, 1 = transparent, the
+    // bitmap's size), kept until the pixels change: what filters did to the
+    // pixels then never spoils which of them are transparent.
+    void AttachMask(const QImage& mask);
 
     bool Equals(const TSafetyBitmap& other) const;
 
 private:
     QImage image_;
     QRgb transparentColor_ = qRgb(255, 255, 255);
+    QImage attachedMask_;
     mutable QImage masked_;  // the ARGB rendering with transparent pixels cleared
     mutable bool maskDirty_ = true;
 };

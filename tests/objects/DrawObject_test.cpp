@@ -2,6 +2,7 @@
 #include "core/ComponentText.h"
 #include "core/UAppFrame.h"
 #include "objects/UDOPlacement.h"
+#include "graphics/UGRBlend.h"
 #include "graphics/UResample.h"
 #include "objects/UFacePreview.h"
 #include "tests/objects/TestObjects.h"
@@ -168,6 +169,50 @@ TEST_F(ObjectBase, BlendRatioComposesOverWhatIsBelow)
     canvas.Image().fill(Qt::red);
     box.DrawTo(canvas.Context());
     EXPECT_EQ(canvas.Finish().pixelColor(20, 20), QColor(Qt::red));
+}
+
+// Objects blend by composing an ARGB picture over the target; the graphics
+// layer's alpha-map blender computes the same blend from the pixels. Over a
+// background of every level the two agree within one level.
+TEST_F(ObjectBase, TheBlendPathAgreesWithTheAlphaMapBlender)
+{
+    const QColor colour(30, 200, 90);
+    for (int ratio : {0, 13, 50, 77, 99}) {
+        SCOPED_TRACE(ratio);
+        TTestBox box;
+        box.SetObjectRect(TRect(0, 0, 100, 100));
+        box.Color = colour;
+        box.SetBlendRatio(ratio);
+        TMemoryCanvas canvas(QSize(100, 100), 254, TRenderTarget::Bitmap);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                canvas.Image().setPixel(x, y, qRgb(x * 255 / 99, y * 255 / 99, (x + y) * 255 / 198));
+        QImage blended = canvas.Image().copy();
+        box.DrawTo(canvas.Context());
+        const QImage drawn = canvas.Finish();
+
+        QImage source(100, 100, QImage::Format_RGB32);
+        source.fill(colour);
+        QImage coverage(100, 100, QImage::Format_Grayscale8);
+        coverage.fill(255);
+        TGRBlendAlphaMapRatio blender;
+        blender.Dest = &blended;
+        blender.DestRect = blended.rect();
+        blender.Source = source;
+        blender.SourceRect = source.rect();
+        blender.AlphaMap = coverage;
+        blender.AlphaRect = coverage.rect();
+        blender.Ratio = ratio;
+        blender.Execute();
+        int worst = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const QRgb a = drawn.pixel(x, y), b = blended.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 1);
+    }
 }
 
 TEST_F(ObjectBase, FailedPaintShowsTheMarkerUntilAPaintSucceeds)
