@@ -133,15 +133,15 @@ QImage Tile()
 
 void TiledPicture(benchmark::State& state)
 {
-    TColorSpec spec;
-    spec.SetKind(cskBitmap);
-    spec.SetTile(true);
-    spec.SetTileShift(state.range(0) != 0);
-    spec.SetBitmap(Tile());
-    spec.ImageData().GetProcessedPicture();
+    TColorSpec colourSpec;
+    colourSpec.SetKind(cskBitmap);
+    colourSpec.SetTile(true);
+    colourSpec.SetTileShift(state.range(0) != 0);
+    colourSpec.SetBitmap(Tile());
+    colourSpec.ImageData().GetProcessedPicture();
     TMemoryCanvas canvas(QSize(1200, 1200), 600, TRenderTarget::Print);
     for (auto _ : state) {
-        spec.Fill(canvas.Context(), TRect(0, 0, 1200, 1200));
+        colourSpec.Fill(canvas.Context(), TRect(0, 0, 1200, 1200));
         benchmark::DoNotOptimize(canvas.Image().constBits());
     }
 }

@@ -72,15 +72,15 @@ int runGradient(const QStringList& args)
         throw CliUsageError(QStringLiteral("--repeat must lie between 1 and 1000"));
     const FaceExport::TImageKind fileKind = FaceExport::KindOfFile(out);
 
-    TColorSpec spec;
-    spec.SetKind(cskGradation);
-    spec.SetGradKind(kind);
-    spec.SetGradAngle(angle);
-    spec.GradColors().SetColors(colours);
-    spec.GradColors().SetRepeatCount(repeat);
+    TColorSpec colourSpec;
+    colourSpec.SetKind(cskGradation);
+    colourSpec.SetGradKind(kind);
+    colourSpec.SetGradAngle(angle);
+    colourSpec.GradColors().SetColors(colours);
+    colourSpec.GradColors().SetRepeatCount(repeat);
 
     TMemoryCanvas canvas(size, FaceExport::ScreenDpi, print ? TRenderTarget::Print : TRenderTarget::Screen);
-    spec.Fill(canvas.Context(), TRect(0, 0, size.width(), size.height()));
+    colourSpec.Fill(canvas.Context(), TRect(0, 0, size.width(), size.height()));
     const QImage image = canvas.Finish();
     // A PDF page gets the picture at the screen's resolution.
     const QSize units(size.width() * kLabelUnitsPerInch / FaceExport::ScreenDpi,

@@ -15,9 +15,9 @@ namespace {
 
 // Pictures this large are drawn in documents too, only slowly; the fuzzer
 // is after damaged data, not after big pictures.
-bool SmallEnough(const TColorSpec& spec)
+bool SmallEnough(const TColorSpec& colourSpec)
 {
-    const TPictureEx& picture = spec.ImageData().Picture();
+    const TPictureEx& picture = colourSpec.ImageData().Picture();
     return qint64(picture.Width()) * picture.Height() <= 512 * 512;
 }
 
@@ -25,13 +25,13 @@ void ColourSpec(const QByteArray& bytes)
 {
     TColorSpecWrapper wrapper;
     ReadComponentData(bytes, &wrapper);
-    TColorSpec& spec = wrapper.ColorSpec();
-    if (SmallEnough(spec)) {
+    TColorSpec& colourSpec = wrapper.ColorSpec();
+    if (SmallEnough(colourSpec)) {
         for (TRenderTarget target : {TRenderTarget::Screen, TRenderTarget::Print}) {
             TMemoryCanvas canvas(QSize(24, 16), 96, target);
-            spec.Fill(canvas.Context(), TRect(-3, 2, 21, 15));
-            spec.Fill(canvas.Context(), TRect(0, 0, 24, 16), true);
-            spec.FillPreview(canvas.Context(), TRect(0, 0, 16, 16));
+            colourSpec.Fill(canvas.Context(), TRect(-3, 2, 21, 15));
+            colourSpec.Fill(canvas.Context(), TRect(0, 0, 24, 16), true);
+            colourSpec.FillPreview(canvas.Context(), TRect(0, 0, 16, 16));
         }
     }
     WriteComponentData(wrapper);

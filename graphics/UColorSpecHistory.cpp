@@ -17,10 +17,10 @@ const QString kNameList = QStringLiteral("ColorSpec\\NameList");
 const QString kEntries = QStringLiteral("ColorSpec\\");
 const QString kPreviews = QStringLiteral("Preview\\");
 
-QByteArray WrapperBytes(const TColorSpec& spec)
+QByteArray WrapperBytes(const TColorSpec& colourSpec)
 {
     TColorSpecWrapper wrapper;
-    wrapper.ColorSpec() = spec;
+    wrapper.ColorSpec() = colourSpec;
     return WriteComponentRes(wrapper.ClassName(), wrapper);
 }
 
@@ -31,12 +31,12 @@ QString TColorSpecHistory::DefaultFilename()
     return ExpandMacros(QStringLiteral("$(ColorSpecHistory)"));
 }
 
-QByteArray TColorSpecHistory::KeyBytes(const TColorSpec& spec)
+QByteArray TColorSpecHistory::KeyBytes(const TColorSpec& colourSpec)
 {
-    TColorSpec bare(spec);
+    TColorSpec bare(colourSpec);
     bare.ImageData().Picture().Clear();
     QByteArray bytes = WrapperBytes(bare);
-    bytes += spec.ImageData().Picture().WriteData();
+    bytes += colourSpec.ImageData().Picture().WriteData();
     bytes += QByteArray(4, '\0');
     return bytes;
 }
@@ -51,15 +51,15 @@ QString TColorSpecHistory::FoldKey(const QByteArray& bytes)
     return QString::number(qint64(x));
 }
 
-QByteArray TColorSpecHistory::EntryBytes(const TColorSpec& spec)
+QByteArray TColorSpecHistory::EntryBytes(const TColorSpec& colourSpec)
 {
-    return WrapperBytes(spec);
+    return WrapperBytes(colourSpec);
 }
 
-QByteArray TColorSpecHistory::PreviewBytes(const TColorSpec& spec)
+QByteArray TColorSpecHistory::PreviewBytes(const TColorSpec& colourSpec)
 {
     TMemoryCanvas canvas(QSize(kPreviewSize, kPreviewSize), 96, TRenderTarget::Bitmap);
-    spec.FillPreview(canvas.Context(), TRect(0, 0, kPreviewSize, kPreviewSize));
+    colourSpec.FillPreview(canvas.Context(), TRect(0, 0, kPreviewSize, kPreviewSize));
     const QImage image = canvas.Finish();
     QByteArray png;
     QBuffer buffer(&png);
@@ -81,7 +81,7 @@ std::vector<TColorSpecHistory::Entry> TColorSpecHistory::read() const
         for (const QString& key : list.Names()) {
             Entry entry{key, {}, {}};
             try {
-                entry.spec = ReadWholeStream(root, kEntries + key);
+                entry.colourSpec = ReadWholeStream(root, kEntries + key);
             } catch (const Exception&) {
                 continue;  // a listed entry without its stream is no entry
             }
@@ -110,21 +110,21 @@ void TColorSpecHistory::write(const std::vector<Entry>& entries) const
         list.Assign(keys);
     }
     for (const Entry& e : entries) {
-        WriteWholeStream(root, kEntries + e.key, e.spec);
+        WriteWholeStream(root, kEntries + e.key, e.colourSpec);
         if (!e.preview.isEmpty())
             WriteWholeStream(root, kPreviews + e.key, e.preview);
     }
     root.Commit();
 }
 
-void TColorSpecHistory::Add(const TColorSpec& spec)
+void TColorSpecHistory::Add(const TColorSpec& colourSpec)
 {
     std::vector<Entry> entries = read();
-    const QByteArray stored = EntryBytes(spec);
+    const QByteArray stored = EntryBytes(colourSpec);
     // The fold keeps only the last 64 words of the key bytes, so different
     // specifications can share a key: a listed key counts as this entry only
     // when its stored bytes are the same, otherwise the next key is tried.
-    qint64 key = FoldKey(KeyBytes(spec)).toLongLong();
+    qint64 key = FoldKey(KeyBytes(colourSpec)).toLongLong();
     auto find = [&](const QString& k) {
         return std::find_if(entries.begin(), entries.end(),
                             [&](const Entry& e) { return e.key.compare(k, Qt::CaseInsensitive) == 0; });
@@ -133,10 +133,10 @@ void TColorSpecHistory::Add(const TColorSpec& spec)
         const QString name = QString::number(key);
         const auto it = find(name);
         if (it == entries.end()) {
-            entries.insert(entries.begin(), Entry{name, stored, PreviewBytes(spec)});
+            entries.insert(entries.begin(), Entry{name, stored, PreviewBytes(colourSpec)});
             break;
         }
-        if (it->spec == stored) {
+        if (it->colourSpec == stored) {
             Entry e = std::move(*it);
             entries.erase(it);
             entries.insert(entries.begin(), std::move(e));
@@ -162,14 +162,14 @@ QStringList TColorSpecHistory::Keys() const
     return keys;
 }
 
-void TColorSpecHistory::Load(int index, TColorSpec& spec) const
+void TColorSpecHistory::Load(int index, TColorSpec& colourSpec) const
 {
     const std::vector<Entry> entries = read();
     if (index < 0 || index >= int(entries.size()))
         throw ERangeError();
     TColorSpecWrapper wrapper;
-    ReadComponentRes(entries[size_t(index)].spec, &wrapper);
-    spec = wrapper.ColorSpec();
+    ReadComponentRes(entries[size_t(index)].colourSpec, &wrapper);
+    colourSpec = wrapper.ColorSpec();
 }
 
 void TColorSpecHistory::LoadPreview(int index, TPictureEx& picture) const

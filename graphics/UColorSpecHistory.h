@@ -28,11 +28,11 @@ public:
 
     // Puts the specification at the front (moving it there when it is
     // already listed) and drops the oldest entries beyond Limit.
-    void Add(const TColorSpec& spec);
+    void Add(const TColorSpec& colourSpec);
     int Count() const;
     // Raises the stream reader's error for a damaged entry and a range
     // error for an index outside the list.
-    void Load(int index, TColorSpec& spec) const;
+    void Load(int index, TColorSpec& colourSpec) const;
     // Leaves the picture empty when the swatch cannot be read.
     void LoadPreview(int index, TPictureEx& picture) const;
     void Delete(int index);
@@ -44,20 +44,20 @@ public:
 
     // The bytes a specification is known by: its stored form without the
     // picture, then the picture's data and four zero bytes.
-    static QByteArray KeyBytes(const TColorSpec& spec);
+    static QByteArray KeyBytes(const TColorSpec& colourSpec);
     // Those bytes folded into 64 bits, 32-bit little-endian words at a time
     // (X := X << 1 xor the word sign-extended), as a signed decimal.
     static QString FoldKey(const QByteArray& bytes);
     // The entry's stored form: the specification as a component resource of
     // its wrapper.
-    static QByteArray EntryBytes(const TColorSpec& spec);
+    static QByteArray EntryBytes(const TColorSpec& colourSpec);
     // A 48 × 48 swatch as PNG.
-    static QByteArray PreviewBytes(const TColorSpec& spec);
+    static QByteArray PreviewBytes(const TColorSpec& colourSpec);
 
 private:
     struct Entry {
         QString key;
-        QByteArray spec;
+        QByteArray colourSpec;
         QByteArray preview;
     };
     std::vector<Entry> read() const;

@@ -12,9 +12,9 @@ namespace {
 
 TColorSpec Solid(TColor colour)
 {
-    TColorSpec spec;
-    spec.SetColor(colour);
-    return spec;
+    TColorSpec colourSpec;
+    colourSpec.SetColor(colour);
+    return colourSpec;
 }
 
 // A picture of noise, large enough that its stored data is longer than
@@ -28,11 +28,11 @@ TColorSpec WithPicture(bool tiled)
             seed = seed * 1103515245 + 12345;
             image.setPixel(x, y, seed >> 8);
         }
-    TColorSpec spec;
-    spec.SetKind(cskBitmap);
-    spec.SetBitmap(image);
-    spec.SetTile(tiled);
-    return spec;
+    TColorSpec colourSpec;
+    colourSpec.SetKind(cskBitmap);
+    colourSpec.SetBitmap(image);
+    colourSpec.SetTile(tiled);
+    return colourSpec;
 }
 
 class ColorSpecHistory : public ::testing::Test {
@@ -52,8 +52,8 @@ TEST_F(ColorSpecHistory, AMissingFileIsAnEmptyHistory)
     TPictureEx preview;
     history_.LoadPreview(0, preview);
     EXPECT_FALSE(preview.HasGraphic());
-    TColorSpec spec;
-    EXPECT_THROW(history_.Load(0, spec), ERangeError);
+    TColorSpec colourSpec;
+    EXPECT_THROW(history_.Load(0, colourSpec), ERangeError);
 }
 
 TEST_F(ColorSpecHistory, NewestFirstEachOnceWithinTheLimit)
@@ -64,9 +64,9 @@ TEST_F(ColorSpecHistory, NewestFirstEachOnceWithinTheLimit)
     ASSERT_EQ(history_.Count(), 3);
     std::vector<TColor> colours;
     for (int i = 0; i < 3; ++i) {
-        TColorSpec spec;
-        history_.Load(i, spec);
-        colours.push_back(spec.Color());
+        TColorSpec colourSpec;
+        history_.Load(i, colourSpec);
+        colours.push_back(colourSpec.Color());
     }
     // 1 was added twice and moved to the front, then fell off the end.
     EXPECT_EQ(colours, (std::vector<TColor>{4, 3, 1}));

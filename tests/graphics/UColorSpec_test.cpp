@@ -13,18 +13,18 @@ namespace {
 constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clLime = 0x00FF00;
 
-QString StoredText(const TColorSpec& spec)
+QString StoredText(const TColorSpec& colourSpec)
 {
     TColorSpecWrapper wrapper;
-    wrapper.ColorSpec() = spec;
+    wrapper.ColorSpec() = colourSpec;
     return ObjectBinaryToText(WriteComponentData(wrapper));
 }
 
-void ReadStored(TColorSpec& spec, const QByteArray& data)
+void ReadStored(TColorSpec& colourSpec, const QByteArray& data)
 {
     TColorSpecWrapper wrapper;
     ReadComponentData(data, &wrapper);
-    spec = wrapper.ColorSpec();
+    colourSpec = wrapper.ColorSpec();
 }
 
 QImage Picture(int w, int h)
@@ -36,40 +36,40 @@ QImage Picture(int w, int h)
     return image;
 }
 
-QImage Filled(const TColorSpec& spec, QSize size, TRect rect, TRenderTarget target = TRenderTarget::Screen,
+QImage Filled(const TColorSpec& colourSpec, QSize size, TRect rect, TRenderTarget target = TRenderTarget::Screen,
               double scale = 1.0)
 {
     TMemoryCanvas canvas(size, 96, target);
     canvas.Painter()->scale(scale, scale);
-    spec.Fill(canvas.Context(), rect);
+    colourSpec.Fill(canvas.Context(), rect);
     return canvas.Finish();
 }
 
 TEST(ColorSpec, ANewSpecificationIsSolidBlackAndStoresNothing)
 {
-    TColorSpec spec;
-    EXPECT_EQ(spec.Kind(), cskSolid);
-    EXPECT_EQ(spec.Color(), clBlack);
-    EXPECT_EQ(spec.Style(), bsSolid);
-    EXPECT_EQ(spec.GradAngle(), 270);
-    EXPECT_EQ(spec.GradColors().Colors(), (QList<TColor>{clWhite, clBlack}));
-    EXPECT_EQ(StoredText(spec), QStringLiteral("object TColorSpecWrapper\nend\n"));
+    TColorSpec colourSpec;
+    EXPECT_EQ(colourSpec.Kind(), cskSolid);
+    EXPECT_EQ(colourSpec.Color(), clBlack);
+    EXPECT_EQ(colourSpec.Style(), bsSolid);
+    EXPECT_EQ(colourSpec.GradAngle(), 270);
+    EXPECT_EQ(colourSpec.GradColors().Colors(), (QList<TColor>{clWhite, clBlack}));
+    EXPECT_EQ(StoredText(colourSpec), QStringLiteral("object TColorSpecWrapper\nend\n"));
 }
 
 TEST(ColorSpec, StoredFormInPropertyOrder)
 {
-    TColorSpec spec;
-    spec.SetColor(clRed);
-    spec.SetStyle(bsCross);
-    spec.SetTile(true);
-    spec.SetKind(cskGradation);
-    spec.SetTileShift(true);
-    spec.ImageData().SetTransparentColor(clWhite);
-    spec.SetGradAngle(30);
-    spec.SetGradKind(rgkConeClockwise);
-    spec.GradColors().SetColors({clRed, clBlue, clLime});
-    spec.GradColors().SetRepeatCount(2);
-    EXPECT_EQ(StoredText(spec).toStdString(), std::string("object TColorSpecWrapper\n"
+    TColorSpec colourSpec;
+    colourSpec.SetColor(clRed);
+    colourSpec.SetStyle(bsCross);
+    colourSpec.SetTile(true);
+    colourSpec.SetKind(cskGradation);
+    colourSpec.SetTileShift(true);
+    colourSpec.ImageData().SetTransparentColor(clWhite);
+    colourSpec.SetGradAngle(30);
+    colourSpec.SetGradKind(rgkConeClockwise);
+    colourSpec.GradColors().SetColors({clRed, clBlue, clLime});
+    colourSpec.GradColors().SetRepeatCount(2);
+    EXPECT_EQ(StoredText(colourSpec).toStdString(), std::string("object TColorSpecWrapper\n"
                                                "  ColorSpec.Color = clRed\n"
                                                "  ColorSpec.Style = bsCross\n"
                                                "  ColorSpec.Tile = True\n"
@@ -86,10 +86,10 @@ TEST(ColorSpec, StoredFormInPropertyOrder)
     TColorSpec back;
     ReadStored(back, [&] {
         TColorSpecWrapper w;
-        w.ColorSpec() = spec;
+        w.ColorSpec() = colourSpec;
         return WriteComponentData(w);
     }());
-    EXPECT_EQ(StoredText(back), StoredText(spec));
+    EXPECT_EQ(StoredText(back), StoredText(colourSpec));
 }
 
 TEST(ColorSpec, DamagedColourCountsAreRefused)
@@ -147,52 +147,52 @@ TEST(ColorSpec, GradientDirections)
         {rgkConeClockwise, 90, rgdLeftToRight},
     };
     for (const Case& c : reads) {
-        TColorSpec spec;
-        spec.SetGradKind(c.kind);
-        spec.SetGradAngle(c.angle);
-        EXPECT_EQ(spec.GradDir(), c.dir) << c.kind << " " << c.angle;
+        TColorSpec colourSpec;
+        colourSpec.SetGradKind(c.kind);
+        colourSpec.SetGradAngle(c.angle);
+        EXPECT_EQ(colourSpec.GradDir(), c.dir) << c.kind << " " << c.angle;
     }
     const Case writes[] = {
         {rgkSimple, 0, rgdTopToBottom}, {rgkSimple, 225, rgdLeftBottomToRightTop},
         {rgkBoxToRim, 0, rgdCenterToRim}, {rgkBoxToCenter, 0, rgdRimToCenter},
     };
     for (const Case& c : writes) {
-        TColorSpec spec;
-        spec.SetGradKind(rgkConeClockwise);
-        spec.SetGradAngle(77);
+        TColorSpec colourSpec;
+        colourSpec.SetGradKind(rgkConeClockwise);
+        colourSpec.SetGradAngle(77);
         int changes = 0;
-        spec.OnChange = [&] { ++changes; };
-        spec.SetGradDir(c.dir);
-        EXPECT_EQ(spec.GradKind(), c.kind) << c.dir;
-        EXPECT_EQ(spec.GradAngle(), c.angle) << c.dir;
+        colourSpec.OnChange = [&] { ++changes; };
+        colourSpec.SetGradDir(c.dir);
+        EXPECT_EQ(colourSpec.GradKind(), c.kind) << c.dir;
+        EXPECT_EQ(colourSpec.GradAngle(), c.angle) << c.dir;
         EXPECT_EQ(changes, 1) << "one change for both";
     }
 }
 
 TEST(ColorSpec, KindReadsSolidWhileThePictureIsMissing)
 {
-    TColorSpec spec;
-    spec.SetKind(cskBitmap);
-    EXPECT_EQ(spec.Kind(), cskSolid);
+    TColorSpec colourSpec;
+    colourSpec.SetKind(cskBitmap);
+    EXPECT_EQ(colourSpec.Kind(), cskSolid);
     // A bitmap fill without a picture paints nothing at all, not black.
-    const QImage empty = Filled(spec, QSize(10, 10), TRect(0, 0, 10, 10));
+    const QImage empty = Filled(colourSpec, QSize(10, 10), TRect(0, 0, 10, 10));
     EXPECT_EQ(empty.pixel(5, 5), qRgb(255, 255, 255));
-    spec.SetBitmap(Picture(2, 2));
-    EXPECT_EQ(spec.Kind(), cskBitmap);
-    spec.SetBitmap(QImage());  // an empty bitmap keeps the picture
-    EXPECT_EQ(spec.Kind(), cskBitmap);
+    colourSpec.SetBitmap(Picture(2, 2));
+    EXPECT_EQ(colourSpec.Kind(), cskBitmap);
+    colourSpec.SetBitmap(QImage());  // an empty bitmap keeps the picture
+    EXPECT_EQ(colourSpec.Kind(), cskBitmap);
 }
 
 TEST(ColorSpec, GradientColoursByIndex)
 {
-    TColorSpec spec;
-    spec.SetGradColNum(3);
-    EXPECT_EQ(spec.GradColor(2), clBlack);  // new entries are black
-    spec.SetGradColor(2, clRed);
-    spec.SetGradColor(3, clBlue);  // beyond the count: ignored
-    EXPECT_EQ(spec.GradColors().Colors(), (QList<TColor>{clWhite, clBlack, clRed}));
-    EXPECT_THROW(spec.GradColor(3), ERangeError);
-    EXPECT_THROW(spec.GradColor(-1), ERangeError);
+    TColorSpec colourSpec;
+    colourSpec.SetGradColNum(3);
+    EXPECT_EQ(colourSpec.GradColor(2), clBlack);  // new entries are black
+    colourSpec.SetGradColor(2, clRed);
+    colourSpec.SetGradColor(3, clBlue);  // beyond the count: ignored
+    EXPECT_EQ(colourSpec.GradColors().Colors(), (QList<TColor>{clWhite, clBlack, clRed}));
+    EXPECT_THROW(colourSpec.GradColor(3), ERangeError);
+    EXPECT_THROW(colourSpec.GradColor(-1), ERangeError);
 }
 
 TEST(ColorSpec, AssignCopiesTheGradientOnlyFromAGradient)
@@ -225,15 +225,15 @@ TEST(ColorSpec, AssignCopiesTheGradientOnlyFromAGradient)
 
 TEST(ColorSpec, HatchesAreSizedInLabelUnits)
 {
-    TColorSpec spec;
-    spec.SetStyle(bsHorizontal);
-    spec.SetColor(clRed);
+    TColorSpec colourSpec;
+    colourSpec.SetStyle(bsHorizontal);
+    colourSpec.SetColor(clRed);
     // The same hatch at screen and at print resolution: lines every 8 pixels
     // at 96 dpi, every 8 × 600 / 96 = 50 pixels at 600 dpi.
     for (double dpi : {96.0, 600.0}) {
         const double scale = dpi / kLabelUnitsPerInch;
         const int size = int(std::ceil(254 * scale));
-        const QImage image = Filled(spec, QSize(20, size), TRect(0, 0, 254, 254), TRenderTarget::Print, scale);
+        const QImage image = Filled(colourSpec, QSize(20, size), TRect(0, 0, 254, 254), TRenderTarget::Print, scale);
         std::vector<int> lines;
         for (int y = 0; y < image.height(); ++y)
             if (image.pixel(5, y) == qRgb(255, 0, 0) && (y == 0 || image.pixel(5, y - 1) != qRgb(255, 0, 0)))
@@ -247,35 +247,35 @@ TEST(ColorSpec, HatchesAreSizedInLabelUnits)
 
 TEST(ColorSpec, SolidFillsAndXor)
 {
-    TColorSpec spec;
-    spec.SetColor(clBlue);
-    EXPECT_EQ(Filled(spec, QSize(10, 10), TRect(2, 2, 8, 8)).pixel(5, 5), qRgb(0, 0, 255));
-    EXPECT_EQ(Filled(spec, QSize(10, 10), TRect(2, 2, 8, 8)).pixel(1, 1), qRgb(255, 255, 255));
+    TColorSpec colourSpec;
+    colourSpec.SetColor(clBlue);
+    EXPECT_EQ(Filled(colourSpec, QSize(10, 10), TRect(2, 2, 8, 8)).pixel(5, 5), qRgb(0, 0, 255));
+    EXPECT_EQ(Filled(colourSpec, QSize(10, 10), TRect(2, 2, 8, 8)).pixel(1, 1), qRgb(255, 255, 255));
     TMemoryCanvas canvas(QSize(10, 10), 96, TRenderTarget::Screen);
-    spec.Fill(canvas.Context(), TRect(0, 0, 10, 10), true);  // white XOR blue
+    colourSpec.Fill(canvas.Context(), TRect(0, 0, 10, 10), true);  // white XOR blue
     EXPECT_EQ(canvas.Finish().pixel(5, 5), qRgb(255, 255, 0));
-    spec.SetStyle(bsClear);
-    EXPECT_EQ(Filled(spec, QSize(10, 10), TRect(0, 0, 10, 10)).pixel(5, 5), qRgb(255, 255, 255));
+    colourSpec.SetStyle(bsClear);
+    EXPECT_EQ(Filled(colourSpec, QSize(10, 10), TRect(0, 0, 10, 10)).pixel(5, 5), qRgb(255, 255, 255));
 
     TMemoryCanvas exact(QSize(4, 4), 96, TRenderTarget::Screen);
-    spec.SetStyle(bsSolid);
-    EXPECT_TRUE(spec.IsExactSolid(exact.Context()));
-    spec.SetStyle(bsCross);
-    EXPECT_FALSE(spec.IsExactSolid(exact.Context()));
+    colourSpec.SetStyle(bsSolid);
+    EXPECT_TRUE(colourSpec.IsExactSolid(exact.Context()));
+    colourSpec.SetStyle(bsCross);
+    EXPECT_FALSE(colourSpec.IsExactSolid(exact.Context()));
 }
 
 TEST(ColorSpec, PicturesStretchOrTileFromTheCorner)
 {
-    TColorSpec spec;
-    spec.SetKind(cskBitmap);
-    spec.SetBitmap(Picture(2, 2));
+    TColorSpec colourSpec;
+    colourSpec.SetKind(cskBitmap);
+    colourSpec.SetBitmap(Picture(2, 2));
     // Stretched: each picture pixel becomes a 5 × 5 block.
-    const QImage stretched = Filled(spec, QSize(10, 10), TRect(0, 0, 10, 10));
+    const QImage stretched = Filled(colourSpec, QSize(10, 10), TRect(0, 0, 10, 10));
     EXPECT_EQ(stretched.pixel(7, 2), qRgb(50, 10, 0));
 
-    spec.SetTile(true);
+    colourSpec.SetTile(true);
     // Tiles start at the rectangle's corner and run past its far edges.
-    const QImage tiled = Filled(spec, QSize(12, 12), TRect(1, 1, 6, 4));
+    const QImage tiled = Filled(colourSpec, QSize(12, 12), TRect(1, 1, 6, 4));
     EXPECT_EQ(tiled.pixel(1, 1), qRgb(10, 10, 0));
     EXPECT_EQ(tiled.pixel(2, 1), qRgb(50, 10, 0));
     EXPECT_EQ(tiled.pixel(3, 1), qRgb(10, 10, 0));
@@ -284,8 +284,8 @@ TEST(ColorSpec, PicturesStretchOrTileFromTheCorner)
     EXPECT_EQ(tiled.pixel(8, 1), qRgb(255, 255, 255));
 
     // With TileShift the second row starts half a tile further left.
-    spec.SetTileShift(true);
-    const QImage shifted = Filled(spec, QSize(12, 12), TRect(1, 1, 6, 6));
+    colourSpec.SetTileShift(true);
+    const QImage shifted = Filled(colourSpec, QSize(12, 12), TRect(1, 1, 6, 6));
     EXPECT_EQ(shifted.pixel(1, 1), qRgb(10, 10, 0));
     EXPECT_EQ(shifted.pixel(0, 3), qRgb(10, 10, 0));  // row 2 starts at x = 0
     EXPECT_EQ(shifted.pixel(1, 3), qRgb(50, 10, 0));
@@ -296,18 +296,18 @@ TEST(ColorSpec, PicturesStretchOrTileFromTheCorner)
 
 TEST(ColorSpec, ATinyTileOverAHugeRectangleOnlyPaintsWhatShows)
 {
-    TColorSpec spec;
-    spec.SetKind(cskBitmap);
-    spec.SetTile(true);
-    spec.SetTileShift(true);
-    spec.SetBitmap(Picture(1, 1));
-    const QImage image = Filled(spec, QSize(16, 16), TRect(-2000000000, -2000000000, 2000000000, 2000000000));
+    TColorSpec colourSpec;
+    colourSpec.SetKind(cskBitmap);
+    colourSpec.SetTile(true);
+    colourSpec.SetTileShift(true);
+    colourSpec.SetBitmap(Picture(1, 1));
+    const QImage image = Filled(colourSpec, QSize(16, 16), TRect(-2000000000, -2000000000, 2000000000, 2000000000));
     EXPECT_EQ(image.pixel(8, 8), qRgb(10, 10, 0));
 }
 
 TEST(ColorSpec, PreviewsForTheEye)
 {
-    const QString dir = TestSupport::OutputDir(QStringLiteral("colour-spec"));
+    const QString dir = TestSupport::OutputDir(QStringLiteral("colour-colourSpec"));
     TColorSpec gradient;
     gradient.SetKind(cskGradation);
     gradient.SetGradKind(rgkCircleToRim);
@@ -320,13 +320,13 @@ TEST(ColorSpec, PreviewsForTheEye)
     hatch.SetStyle(bsDiagCross);
     hatch.SetColor(clBlue);
     int n = 0;
-    for (const TColorSpec* spec : {&gradient, &tiled, &hatch}) {
+    for (const TColorSpec* colourSpec : {&gradient, &tiled, &hatch}) {
         TMemoryCanvas canvas(QSize(48, 48), 96, TRenderTarget::Bitmap);
-        spec->FillPreview(canvas.Context(), TRect(0, 0, 48, 48));
+        colourSpec->FillPreview(canvas.Context(), TRect(0, 0, 48, 48));
         const QImage image = canvas.Finish();
         EXPECT_TRUE(image.save(dir + QStringLiteral("/preview%1.png").arg(n++)));
         // The checkerboard shows under the hatch.
-        if (spec == &hatch) {
+        if (colourSpec == &hatch) {
             EXPECT_EQ(image.pixel(4, 1), qRgb(192, 192, 192));
         }
     }
