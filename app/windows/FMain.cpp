@@ -14,6 +14,7 @@
 #include "document/UFaceExport.h"
 #include "document/ULabelData.h"
 #include "document/UNewDocument.h"
+#include "editor/FaceSite.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UPaperInfoV2.h"
 
@@ -527,8 +528,8 @@ void TfrmMain::exportFace()
     StoreEditedFace();
     const FaceExport::TExportEntry& chosen = FaceExport::Entries()[entry];
     const TWaitCursor wait;
-    FaceExport::ExportFace(*document_, document_->CurrentLabelNo, FaceExport::ScreenDpi, chosen.scale, file,
-                           chosen.kind);
+    FaceSite::ExportFace(*document_, document_->CurrentLabelNo, FaceExport::ScreenDpi, chosen.scale, file,
+                         chosen.kind);
 }
 
 void TfrmMain::importPaper()
