@@ -5,6 +5,8 @@
 #include "objects/UDOReader.h"
 #include "objects/UDrawObject.h"
 
+#include <algorithm>
+
 std::unique_ptr<TDrawObject> CopyObject(const TDrawObject& object)
 {
     const QByteArray bytes = WriteComponentData(object);
@@ -86,6 +88,7 @@ TDOAddDelAction::TDOAddDelAction(TDrawObject& object, bool detached)
     if (auto* site = dynamic_cast<TDrawSite*>(object.Site())) {
         site_ = site->Token();
         order_ = site->CollectObjects(false);
+        place_ = size_t(std::find(order_.begin(), order_.end(), &object) - order_.begin());
     }
     object.Notifier().AddListener(&listener_);
 }
@@ -129,7 +132,29 @@ void TDOAddDelAction::attach()
     site->AddObject(std::move(owned_));
     object_->SetSelected(true);
     detached_ = false;
-    RestoreStackingOrder(*site, order_);
+    // Steps are undone in reverse and redone in order, so everything else
+    // stands as the saved order has it: putting the object back beside its
+    // nearest neighbour from then restores that order. Only when the
+    // neighbour lies in another band is the whole order restored.
+    TDrawObject* neighbour = nullptr;
+    bool below = true;
+    for (size_t i = place_; i-- > 0;) {
+        if (site->Contains(order_[i])) {
+            neighbour = order_[i];
+            break;
+        }
+    }
+    if (!neighbour) {
+        below = false;
+        for (size_t i = place_ + 1; i < order_.size(); ++i) {
+            if (site->Contains(order_[i])) {
+                neighbour = order_[i];
+                break;
+            }
+        }
+    }
+    if (neighbour && !site->MoveNextTo(object_, neighbour, below))
+        RestoreStackingOrder(*site, order_);
 }
 
 // ---------------------------------------------------------------- layers

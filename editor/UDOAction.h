@@ -75,6 +75,8 @@ private:
     std::unique_ptr<TDrawObject> owned_;
     std::shared_ptr<TSiteToken> site_;
     std::vector<TDrawObject*> order_;
+    // Where the object stood in that order.
+    size_t place_ = 0;
     bool detached_;
     TListener listener_;
 };

@@ -95,7 +95,7 @@ void TDrawSite::UpdateBounds()
     controlSize_ = QSize(std::max(0, device.Right), std::max(0, device.Bottom));
     const bool shown = HidePivots();
     replaceAll();
-    dirty_ = QRegion(QRect(QPoint(0, 0), controlSize_));
+    dirty_.assign(1, QRect(QPoint(0, 0), controlSize_));
     ControlResized(controlSize_);
     InvalidateDevice(QRect(QPoint(0, 0), controlSize_));
     if (shown)
@@ -203,6 +203,10 @@ TDrawObject* TDrawSite::ObjectAt(QPoint logical) const
 
 void TDrawSite::CollectObjects(std::vector<TDrawObject*>& list, bool selectedOnly) const
 {
+    if (!selectedOnly) {
+        list.insert(list.end(), order_.rbegin(), order_.rend());
+        return;
+    }
     for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
         if (!selectedOnly || (*it)->Selected())
             list.push_back(*it);
@@ -234,6 +238,24 @@ bool TDrawSite::BringToFront(TDrawObject* object)
 bool TDrawSite::SendToBack(TDrawObject* object)
 {
     return DOPlacement::SendToBack(order_, object);
+}
+
+bool TDrawSite::MoveNextTo(TDrawObject* object, TDrawObject* neighbour, bool below)
+{
+    if (object == neighbour || !Contains(object) || !Contains(neighbour) ||
+        object->LayerGroup() != neighbour->LayerGroup())
+        return false;
+    const auto from = std::find(order_.begin(), order_.end(), object);
+    const size_t before = size_t(from - order_.begin());
+    order_.erase(from);
+    auto at = std::find(order_.begin(), order_.end(), neighbour);
+    if (!below)
+        ++at;
+    const size_t after = size_t(at - order_.begin());
+    order_.insert(at, object);
+    if (after != before)
+        object->Changed();
+    return true;
 }
 
 // ---------------------------------------------------------------- handles
@@ -634,17 +656,44 @@ QRect TDrawSite::ObjectDeviceRect(const TDrawObject& object) const
     return QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
 }
 
+QRegion TDrawSite::DirtyRegion() const
+{
+    QRegion region;
+    region.setRects(dirty_.data(), int(dirty_.size()));
+    return region;
+}
+
 QRegion TDrawSite::TakeDirty()
 {
-    QRegion taken = dirty_;
-    dirty_ = QRegion();
+    QRegion taken = DirtyRegion();
+    dirty_.clear();
     return taken;
 }
 
 void TDrawSite::InvalidateDevice(const QRect& device)
 {
-    if (!device.isEmpty())
-        dirty_ += device;
+    if (device.isEmpty())
+        return;
+    QRect area = device;
+    // An area touching one already kept grows it; many scattered areas cost
+    // more to keep apart than to draw together.
+    for (auto it = dirty_.begin(); it != dirty_.end();) {
+        if (it->contains(area))
+            return;
+        if (it->intersects(area.adjusted(-1, -1, 1, 1))) {
+            area = area.united(*it);
+            it = dirty_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    dirty_.push_back(area);
+    if (dirty_.size() > 8) {
+        QRect all;
+        for (const QRect& r : dirty_)
+            all = all.united(r);
+        dirty_.assign(1, all);
+    }
 }
 
 // ---------------------------------------------------------------- host

@@ -104,6 +104,7 @@ public:
     // Stacking order: the first is at the bottom, the last drawn last.
     const std::vector<TDrawObject*>& Objects() const { return order_; }
     int IndexOf(const TDrawObject* object) const;
+    bool Contains(const TDrawObject* object) const { return entries_.count(object) != 0; }
     // The topmost visible object whose hit test takes the point, or nullptr.
     TDrawObject* ObjectAt(QPoint logical) const;
     // The objects from the topmost to the bottom one, all or only the
@@ -114,6 +115,10 @@ public:
     // Within the object's layer band; true when it moved.
     bool BringToFront(TDrawObject* object);
     bool SendToBack(TDrawObject* object);
+    // Puts an object directly below or above another of the same layer
+    // band; false (nothing moved) when they are not both on the site in one
+    // band.
+    bool MoveNextTo(TDrawObject* object, TDrawObject* neighbour, bool below);
 
     // ---- selection handles
     TPivot* AddPivot(std::unique_ptr<TPivot> pivot);
@@ -172,7 +177,9 @@ public:
     // An object's rectangle on the site, in device pixels.
     QRect ObjectDeviceRect(const TDrawObject& object) const;
     // The device areas that need their picture redrawn, and taking them.
-    const QRegion& DirtyRegion() const { return dirty_; }
+    QRegion DirtyRegion() const;
+    // The whole picture is out of date (the background changed).
+    void InvalidateAll() { InvalidateDevice(QRect(QPoint(0, 0), controlSize_)); }
     QRegion TakeDirty();
 
     // ---- IDrawSiteHost
@@ -227,7 +234,9 @@ private:
     std::vector<TDrawObject*> order_;
     std::unordered_map<const TDrawObject*, TEntry> entries_;
     std::vector<std::unique_ptr<TPivot>> pivots_;
-    QRegion dirty_;
+    // A few rectangles, merged as they come: changes arrive one object at a
+    // time, often thousands in one command.
+    std::vector<QRect> dirty_;
 
     bool modified_ = false;
     bool pivotsDirty_ = false;

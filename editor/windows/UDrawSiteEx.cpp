@@ -141,14 +141,20 @@ TDrawSiteEx::TDrawSiteEx(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    if (logicalDpiY() > 0)
+        SetDeviceDpi(logicalDpiY());
     UpdateBounds();
 }
 
 TDrawSiteEx::~TDrawSiteEx() = default;
 
-int TDrawSiteEx::DeviceDpi() const
+void TDrawSiteEx::showEvent(QShowEvent* event)
 {
-    return logicalDpiY() > 0 ? logicalDpiY() : 96;
+    // The screen's resolution, kept: asking the window for it each time an
+    // object changes would cost more than the change.
+    if (logicalDpiY() > 0)
+        SetDeviceDpi(logicalDpiY());
+    QWidget::showEvent(event);
 }
 
 QScrollArea* TDrawSiteEx::ScrollArea() const

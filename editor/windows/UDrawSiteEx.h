@@ -24,7 +24,6 @@ public:
     explicit TDrawSiteEx(QWidget* parent = nullptr);
     ~TDrawSiteEx() override;
 
-    int DeviceDpi() const override;
 
     // Drops on the site itself (the objects never take drops); without a
     // handler the drop goes on to the window around it.
@@ -62,6 +61,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
