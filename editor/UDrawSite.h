@@ -194,6 +194,7 @@ public:
     void SetSiteCursor(int cursor) override;
     bool ObjectCreated(TDrawObject& object) override;
     void ObjectEdited(TDrawObject& object) override;
+    int32_t LogicalPixels(int pixels) const override { return scaler_.DevToLog(DeviceDpi(), pixels); }
 
 protected:
     // What a window adds. Without one the site only keeps its state.

@@ -56,6 +56,8 @@ public:
     virtual bool ObjectCreated(TDrawObject& object) = 0;
     // A double-click edit was accepted.
     virtual void ObjectEdited(TDrawObject& object) = 0;
+    // The label units a number of device pixels covers at the site's zoom.
+    virtual int32_t LogicalPixels(int pixels) const = 0;
 };
 
 // Z-order bands: the drawing order within a face is split by LayerGroup.

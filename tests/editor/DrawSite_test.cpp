@@ -8,6 +8,7 @@
 #include "editor/UDSNotifyCatcher.h"
 #include "objects/UFacePreview.h"
 #include "objects/ULDObjects.h"
+#include "objects/UStrokeHitTest.h"
 #include "tests/editor/EditorObjects.h"
 
 #include <QCoreApplication>
@@ -230,6 +231,26 @@ TEST_F(DrawSiteTest, GesturesStartOnPressAndFocusLossDropsThem)
 
     TDODesignerList::Instance().Unregister(designer);
     InstallGhostList(nullptr);
+}
+
+TEST_F(DrawSiteTest, ThinOutlinesStayEasyToHitWhenZoomedOut)
+{
+    TEdBox* line = add(QStringLiteral("Line"), TRect(0, 0, 1000, 10));
+    QPainterPath path;
+    path.moveTo(0, 0);
+    path.lineTo(1000, 0);
+    // One pixel is 3 units at 100 % and 11 at 25 %: the stroke widens with it.
+    EXPECT_FALSE(StrokeHitTest::HitsStroke(*line, path, QPoint(500, 8), 10));
+    EXPECT_EQ(StrokeHitTest::MinLineWidth(*line, 1), 5);
+    site.Scaler().SetScale(25);
+    EXPECT_TRUE(StrokeHitTest::HitsStroke(*line, path, QPoint(500, 8), 10));
+    EXPECT_FALSE(StrokeHitTest::HitsStroke(*line, path, QPoint(500, 12), 10));
+    EXPECT_EQ(StrokeHitTest::MinLineWidth(*line, 1), 21);
+    EXPECT_EQ(StrokeHitTest::MinLineWidth(*line, 40), 40);
+    // Off a site the widening is 3 units.
+    const std::unique_ptr<TDrawObject> off = site.RemoveObject(line);
+    EXPECT_TRUE(StrokeHitTest::HitsStroke(*off, path, QPoint(500, 6), 10));
+    EXPECT_FALSE(StrokeHitTest::HitsStroke(*off, path, QPoint(500, 7), 10));
 }
 
 TEST_F(DrawSiteTest, TheCatcherFiresOncePerBurstWhenIdle)
