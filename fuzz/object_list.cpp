@@ -88,9 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         raw.push_back(object.get());
     DOPlacement::KeepInside(raw, site.GetLogRect());
     for (const TDrawObject* object : raw) {
-        const QPoint c = object->GetBounds().Center();
-        if (Supports<IDOEncloseBounds>(object) && !site.GetLogRect().Inflated(-9, -9).Contains(c) &&
-            object->GetBounds().Width() < 2000000000 && object->GetBounds().Height() < 2000000000) {
+        // Objects with an extent are moved onto the page (a rectangle of no
+        // area has no region, so its bounds say nothing about where it is;
+        // one spanning nearly the whole 32-bit range cannot be centred).
+        const TRect bounds = object->GetBounds();
+        const QPoint c = bounds.Center();
+        if (Supports<IDOEncloseBounds>(object) && !bounds.IsEmpty() && bounds.Width() < 2000000000 &&
+            bounds.Height() < 2000000000 && !site.GetLogRect().Inflated(-9, -9).Contains(c)) {
             std::fprintf(stderr, "an object was left off the page\n");
             std::abort();
         }

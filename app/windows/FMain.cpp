@@ -168,11 +168,18 @@ TfrmMain::TfrmMain(TdataMain& data, QWidget* parent) : QMainWindow(parent), data
 
 TfrmMain::~TfrmMain()
 {
+    // Focus and clipboard keep changing while the window's parts go: nothing
+    // may reach this window once it is no longer whole.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+    view_->NotifyCatcher().OnSelectChanged = nullptr;
+    view_->NotifyCatcher().OnMovableChanged = nullptr;
     TDrawSiteActionBase::SetTargetResolver(nullptr);
     TActionList::Instance().OnChange = nullptr;
     // The view (a child, destroyed after the members) must not outlive its
     // document's objects.
     view_->SetDocument(nullptr);
+    disconnect(view_, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     hmOpenFile_->OnChange = nullptr;
 }
