@@ -408,11 +408,6 @@ bool TFaceView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TFaceView::keyPressEvent(QKeyEvent* event)
-{
-    QWidget::keyPressEvent(event);
-}
-
 void TFaceView::nudge(int dx, int dy)
 {
     std::vector<TDrawObject*> moved;

@@ -242,7 +242,6 @@ void TDrawSiteEx::CursorChanged()
 
 void TDrawSiteEx::updateScene()
 {
-    const qreal ratio = devicePixelRatioF();
     const QSize pixels = size();
     QRegion todo = TakeDirty();
     if (!sceneValid_ || scene_.size() != pixels) {
@@ -251,7 +250,6 @@ void TDrawSiteEx::updateScene()
         todo = QRegion(rect());
         sceneValid_ = true;
     }
-    (void)ratio;
     todo &= QRegion(rect());
     if (todo.isEmpty())
         return;
