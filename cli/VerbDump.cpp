@@ -1,6 +1,9 @@
 // velmora-cli dump FILE [PATH]: component streams as readable text, from a
 // document (every stream holding component trees, or the storage or stream
 // PATH names) or from a bare stream file.
+// velmora-cli dump --object-list FILE|-: the objects of a clipboard payload
+// (a count, then that many component streams), from a file or standard
+// input.
 #include "cli/Verb.h"
 #include "core/cfb/CompoundFile.h"
 #include "core/cfb/StorageWalk.h"
@@ -10,6 +13,9 @@
 #include "graphics/UZLIB.h"
 
 #include <QFile>
+#include <QtEndian>
+
+#include <cstdio>
 
 
 namespace {
@@ -90,8 +96,44 @@ int dumpCompound(const QString& fileName, const QString& path)
     return dump.failures.isEmpty() ? 0 : 1;
 }
 
+// A clipboard payload of objects: the count is checked against the bytes
+// before anything is read.
+QString dumpObjectList(QByteArrayView bytes)
+{
+    if (bytes.size() < 4)
+        throw EReadError(StreamMessages::ReadError());
+    const qint32 count = qFromLittleEndian<qint32>(bytes.data());
+    constexpr qsizetype kSmallestComponent = 8;
+    if (count < 0 || count > (bytes.size() - 4) / kSmallestComponent)
+        throw EReadError(StreamMessages::ReadError());
+    QString text = QStringLiteral("// %1 objects\n").arg(count);
+    qsizetype pos = 4;
+    for (qint32 i = 0; i < count; ++i) {
+        qsizetype used = 0;
+        text += ObjectBinaryToText(bytes.sliced(pos), CodePage::Japanese, &used);
+        pos += used;
+    }
+    return text;
+}
+
+QByteArray readInput(const QString& name)
+{
+    QFile file;
+    const bool opened = name == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                  : (file.setFileName(name), file.open(QIODevice::ReadOnly));
+    if (!opened)
+        throw Exception(QStringLiteral("%1: %2").arg(name, file.errorString()));
+    return file.readAll();
+}
+
 int runDump(const QStringList& args)
 {
+    if (!args.isEmpty() && args[0] == QLatin1String("--object-list")) {
+        if (args.size() != 2)
+            throw CliUsageError(QStringLiteral("--object-list expects one FILE (or - for standard input)"));
+        CliOut(dumpObjectList(readInput(args[1])));
+        return 0;
+    }
     if (args.isEmpty() || args.size() > 2)
         throw CliUsageError(QStringLiteral("expected FILE and an optional PATH"));
     QFile file(args[0]);
@@ -107,9 +149,9 @@ int runDump(const QStringList& args)
     return 0;
 }
 
-CliVerb verb{"dump", "dump FILE [PATH]",
+CliVerb verb{"dump", "dump FILE [PATH] | dump --object-list FILE|-",
              "component streams of a document (all, or the storage or stream PATH) or of a bare stream file, "
-             "as text (object Name: TClass ... end)",
+             "as text (object Name: TClass ... end); --object-list: the objects of a clipboard payload",
              &runDump};
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/Format.h"
 #include "core/Messages.h"
 #include "document/UFaceExport.h"
+#include "editor/FaceSite.h"
 #include "document/ULabelData.h"
 
 #include <QFileInfo>
@@ -90,7 +91,7 @@ int runRender(const QStringList& args)
         dpi = FaceExport::ScreenDpi;
     else
         scale = 100;
-    FaceExport::ExportFace(document, face, dpi, scale, out, kind, outline);
+    FaceSite::ExportFace(document, face, dpi, scale, out, kind, outline);
     return 0;
 }
 

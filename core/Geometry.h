@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Rounding.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
@@ -22,10 +24,15 @@ struct TRect {
 
     constexpr TRect() = default;
     constexpr TRect(int32_t l, int32_t t, int32_t r, int32_t b) : Left(l), Top(t), Right(r), Bottom(b) {}
-    static constexpr TRect FromSize(int32_t l, int32_t t, int32_t w, int32_t h) { return {l, t, l + w, t + h}; }
+    static constexpr TRect FromSize(int32_t l, int32_t t, int32_t w, int32_t h)
+    {
+        return {l, t, Rounding::Saturate32(int64_t(l) + w), Rounding::Saturate32(int64_t(t) + h)};
+    }
 
-    constexpr int32_t Width() const { return Right - Left; }
-    constexpr int32_t Height() const { return Bottom - Top; }
+    // Taken wide: a rectangle read from outside data may span more than the
+    // 32-bit range, and its extent then saturates instead of wrapping.
+    constexpr int32_t Width() const { return Rounding::Saturate32(int64_t(Right) - Left); }
+    constexpr int32_t Height() const { return Rounding::Saturate32(int64_t(Bottom) - Top); }
     constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     // Centre with division truncating toward zero; the sums are taken wide so
     // extreme stored values cannot overflow.
@@ -40,7 +47,12 @@ struct TRect {
     {
         return {std::min(Left, Right), std::min(Top, Bottom), std::max(Left, Right), std::max(Top, Bottom)};
     }
-    constexpr TRect Offset(int32_t dx, int32_t dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
+    // Edges pushed past the ends of the 32-bit range stop there.
+    constexpr TRect Offset(int32_t dx, int32_t dy) const
+    {
+        return {Rounding::Saturate32(int64_t(Left) + dx), Rounding::Saturate32(int64_t(Top) + dy),
+                Rounding::Saturate32(int64_t(Right) + dx), Rounding::Saturate32(int64_t(Bottom) + dy)};
+    }
     constexpr TRect Inflated(int32_t dx, int32_t dy) const { return {Left - dx, Top - dy, Right + dx, Bottom + dy}; }
     constexpr bool Contains(QPoint p) const { return p.x() >= Left && p.x() < Right && p.y() >= Top && p.y() < Bottom; }
     // The overlap; empty (all zero) when there is none.

@@ -111,6 +111,17 @@ QImage renderFace(TLabelData& document, const TPaperInfo& paper, int face, int d
 
 QImage RenderObjects(const std::vector<TDrawObject*>& objects, const TPaperInfo& paper, int face, int dpi, int scale)
 {
+    const TScaler scaler(kLabelUnitsPerInch, scale);
+    return RenderWith(
+        [&](TRenderContext& context) {
+            scaler.ApplyTo(context);
+            FacePreview::DrawObjects(context, objects);
+        },
+        paper, face, dpi, scale);
+}
+
+QImage RenderWith(const FacePreview::TFacePainter& paint, const TPaperInfo& paper, int face, int dpi, int scale)
+{
     requireFace(paper, face);
     if (dpi <= 0 || scale <= 0)
         throw EFaceExport(QStringLiteral("解像度と倍率は正の数で指定してください"));
@@ -122,7 +133,7 @@ QImage RenderObjects(const std::vector<TDrawObject*>& objects, const TPaperInfo&
         throw EFaceExport(QStringLiteral("画像が大きすぎます (%1 × %2 ピクセル)").arg(pixels.width()).arg(pixels.height()));
     TFaceInfo info;
     FillFaceInfo(paper, face, info);
-    return FacePreview::Render(objects, units, info.FacePath(true, true), dpi, scale);
+    return FacePreview::Render(paint, units, info.FacePath(true, true), dpi, scale);
 }
 
 void DrawOutline(QImage& image, const TPaperInfo& paper, int face, int dpi, int scale)
@@ -145,6 +156,13 @@ void DrawOutline(QImage& image, const TPaperInfo& paper, int face, int dpi, int 
 QImage RenderFace(TLabelData& document, int face, int dpi, int scale, int* objectCount)
 {
     return renderFace(document, *requirePaper(document), face, dpi, scale, objectCount);
+}
+
+std::unique_ptr<TPaperInfo> FacePaper(const TLabelData& document, int face)
+{
+    std::unique_ptr<TPaperInfo> paper = requirePaper(document);
+    requireFace(*paper, face);
+    return paper;
 }
 
 void WriteImage(const QImage& image, QSize faceUnits, const QString& fileName, TImageKind kind)
@@ -197,16 +215,6 @@ void WriteImage(const QImage& image, QSize faceUnits, const QString& fileName, T
     } catch (const Exception& e) {
         throw EFaceExport(e.message());
     }
-}
-
-void ExportFace(TLabelData& document, int face, int dpi, int scale, const QString& fileName, TImageKind kind,
-                bool outline)
-{
-    const std::unique_ptr<TPaperInfo> paper = requirePaper(document);
-    QImage image = renderFace(document, *paper, face, dpi, scale, nullptr);
-    if (outline)
-        DrawOutline(image, *paper, face, dpi, scale);
-    WriteImage(image, FaceUnits(*paper, face), fileName, kind);
 }
 
 }  // namespace FaceExport

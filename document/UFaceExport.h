@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Exception.h"
+#include "objects/UFacePreview.h"
 
 #include <QImage>
 #include <QList>
@@ -52,6 +53,10 @@ TImageKind KindOfFile(const QString& fileName);
 // does not have.
 QImage RenderObjects(const std::vector<TDrawObject*>& objects, const TPaperInfo& paper, int face, int dpi, int scale);
 
+// The same with the face's content drawn by `paint` onto the picture
+// (unmapped: device pixels with the face's top-left at the origin).
+QImage RenderWith(const FacePreview::TFacePainter& paint, const TPaperInfo& paper, int face, int dpi, int scale);
+
 // Draws the face's outline (its cut line and hole) in grey over a picture
 // rendered at the same resolution and scale: a guide for the eye on screen
 // and in proofs, never part of an export.
@@ -61,6 +66,10 @@ void DrawOutline(QImage& image, const TPaperInfo& paper, int face, int dpi, int 
 // `objectCount`, when given, receives the number of objects drawn.
 QImage RenderFace(TLabelData& document, int face, int dpi, int scale, int* objectCount = nullptr);
 
+// The paper a document's face is drawn with; raises EFaceExport when the
+// sheet has no paper or the paper no such face.
+std::unique_ptr<TPaperInfo> FacePaper(const TLabelData& document, int face);
+
 // The size of a face in label units (with its margin).
 QSize FaceUnits(const TPaperInfo& paper, int face);
 
@@ -68,10 +77,5 @@ QSize FaceUnits(const TPaperInfo& paper, int face);
 // quality, a PNG, or a PDF page of the face's true size. The file is written
 // beside the target and renamed into place. Raises EFaceExport.
 void WriteImage(const QImage& image, QSize faceUnits, const QString& fileName, TImageKind kind);
-
-// RenderFace and WriteImage in one; `outline` adds DrawOutline's guide,
-// which only proofs want.
-void ExportFace(TLabelData& document, int face, int dpi, int scale, const QString& fileName, TImageKind kind,
-                bool outline = false);
 
 }  // namespace FaceExport

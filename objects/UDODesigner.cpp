@@ -1,8 +1,10 @@
 #include "objects/UDODesigner.h"
 
+#include "objects/UDOPlacement.h"
 #include "objects/UDrawObject.h"
 
 #include <QHash>
+#include <QStringList>
 
 bool TDODesigner::CreateObject(IDrawSiteHost*, const QString&)
 {
@@ -138,6 +140,116 @@ std::unique_ptr<TComponent> TLOCreator::CreateByClassName(const QString& classNa
         }
     }
     return result;
+}
+
+namespace {
+
+QHash<QString, TLOCreator::TPreparation>& preparations()
+{
+    static QHash<QString, TLOCreator::TPreparation> table;
+    return table;
+}
+
+// Stored cursor numbers the creator sets.
+constexpr int kHandPointCursor = -21;
+constexpr int kCrossCursor = -3;
+
+}  // namespace
+
+void TLOCreator::SetPreparation(const QString& kind, TPreparation preparation)
+{
+    preparations().insert(kind, std::move(preparation));
+}
+
+bool TLOCreator::EditedFirst(const QString& kind)
+{
+    static const QStringList edited = {
+        QStringLiteral("TLOJANCode"),  QStringLiteral("TLODecoLine"),      QStringLiteral("TLODecoString"),
+        QStringLiteral("TLOAlphaMask"), QStringLiteral("TLOImage"),        QStringLiteral("TLOOnePoint"),
+        QStringLiteral("TLOTwain"),     QStringLiteral("TLOText"),         QStringLiteral("TLODate"),
+        QStringLiteral("TLOField"),     QStringLiteral("TLOArrangedImage"), QStringLiteral("TLOBackImage"),
+        QStringLiteral("TLOQRStd"),
+    };
+    return edited.contains(kind);
+}
+
+bool TLOCreator::PlacedByDragging(const QString& kind)
+{
+    static const QStringList placedWhereSeen = {
+        QStringLiteral("TLOJANCode"),     QStringLiteral("TLODecoLine"),      QStringLiteral("TLODecoString"),
+        QStringLiteral("TLOAlphaMask"),   QStringLiteral("TLOImage"),         QStringLiteral("TLOImagePaste"),
+        QStringLiteral("TLOBitmapPaste"), QStringLiteral("TLOMetafilePaste"), QStringLiteral("TLOOnePoint"),
+        QStringLiteral("TLOTwain"),       QStringLiteral("TLOText"),          QStringLiteral("TLOTextPaste"),
+        QStringLiteral("TLODate"),        QStringLiteral("TLOOLEPaste"),      QStringLiteral("TLOArrangedImage"),
+        QStringLiteral("TLOBackImage"),   QStringLiteral("TLOQRStd"),
+    };
+    // Fields are edited and then dragged; lines, curves and shapes are only
+    // dragged; everything else is placed where the user looks.
+    return kind == QLatin1String("TLOField") || !placedWhereSeen.contains(kind);
+}
+
+bool TLOCreator::CreateObject(IDrawSiteHost* site, const QString& kind)
+{
+    if (!site)
+        return false;
+    std::unique_ptr<TComponent> created;
+    try {
+        created = TDODesignerList::Instance().CreateByClassName(kind);
+    } catch (const Exception&) {
+        return false;
+    }
+    auto* object = dynamic_cast<TDrawObject*>(created.get());
+    if (!object)
+        return false;
+    created.release();
+    std::unique_ptr<TDrawObject> owned(object);
+
+    // What every kind shares; the rest is the kind's own preparation.
+    const QSize page = site->LogicalSize();
+    if (kind == QLatin1String("TLOText") || kind == QLatin1String("TLOTextPaste") || kind == QLatin1String("TLODate")) {
+        if (auto* autoSize = Supports<IDOAutoSize>(object))
+            autoSize->SetAutoSize(true);
+    } else if (kind == QLatin1String("TLOArrangedImage") || kind == QLatin1String("TLOBackImage")) {
+        if (auto* position = Supports<IDOPosition>(object)) {
+            position->SetLeft(0);
+            position->SetTop(0);
+            position->SetWidth(page.width());
+            position->SetHeight(page.height());
+        }
+        if (kind == QLatin1String("TLOBackImage")) {
+            object->SetEnabled(false);
+            object->SetSelectable(false);
+        }
+    }
+    if (const TPreparation& prepare = preparations().value(kind))
+        prepare(*object, *site);
+
+    site->AddObject(std::move(owned));
+    site->ClearGhosts();
+    if (site->ObjectCreated(*object))
+        object->SetSelected(false);
+    site->SetSiteCursor(0);
+
+    if (EditedFirst(kind) && !TDODesignerList::Instance().EditObject(*object)) {
+        site->RemoveObject(object);  // freed here
+        return false;
+    }
+    object->SetCursor(kHandPointCursor);
+
+    if (PlacedByDragging(kind)) {
+        object->SetVisible(false);
+        site->SetSiteCursor(kCrossCursor);
+        object->BeginGhost(-2);
+        return true;
+    }
+    if (object->Selectable())
+        DOPlacement::FitAndCentre(*object, page, site->VisibleCentre());
+    site->RecordAdd(*object, QStringLiteral("追加"));
+    if (object->Selectable()) {
+        site->SetAllSelected(false);
+        object->SetSelected(true);
+    }
+    return true;
 }
 
 void EnsureCreatorRegistered()

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -51,6 +53,21 @@ private:
 class TLOCreator : public TDODesigner {
 public:
     std::unique_ptr<TComponent> CreateByClassName(const QString& className) override;
+    // Creates a new object of a kind for an editor command and places it on
+    // the site: edited first where the kind asks for it, then either left to
+    // the user's drag or fitted, centred, selected and recorded as "追加".
+    // True when an object was placed.
+    bool CreateObject(IDrawSiteHost* site, const QString& kind) override;
+
+    // How a kind is prepared before it is placed (its picture source, its
+    // text from the clipboard, today's date...). Each object kind registers
+    // its own; the creator itself knows only what every kind shares.
+    using TPreparation = std::function<void(TDrawObject& object, IDrawSiteHost& site)>;
+    static void SetPreparation(const QString& kind, TPreparation preparation);
+    // Whether a kind opens its property dialog first and whether it is
+    // placed by dragging.
+    static bool EditedFirst(const QString& kind);
+    static bool PlacedByDragging(const QString& kind);
 
     // The class actually constructed for a stored class name.
     static QString MappedClassName(const QString& className);

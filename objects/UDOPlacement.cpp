@@ -58,24 +58,30 @@ void InsertOnTopOfBand(std::vector<TDrawObject*>& order, TDrawObject* object)
 
 void KeepInside(const std::vector<TDrawObject*>& objects, const TRect& target)
 {
-    constexpr int kInside = 10;
     for (TDrawObject* object : objects) {
         auto* enclose = Supports<IDOEncloseBounds>(object);
         if (!enclose)
             continue;
-        const QPoint c = enclose->GetBounds().Center();
-        int dx = 0, dy = 0;
-        if (c.x() - target.Left < kInside)
-            dx = target.Left + kInside - c.x();
-        else if (target.Right - c.x() < kInside)
-            dx = target.Right - kInside - c.x();
-        if (c.y() - target.Top < kInside)
-            dy = target.Top + kInside - c.y();
-        else if (target.Bottom - c.y() < kInside)
-            dy = target.Bottom - kInside - c.y();
-        if (dx || dy)
-            enclose->Offset(dx, dy);
+        const QPoint offset = KeepInsideOffset(enclose->GetBounds(), target);
+        if (!offset.isNull())
+            enclose->Offset(offset.x(), offset.y());
     }
+}
+
+QPoint KeepInsideOffset(const TRect& bounds, const TRect& target)
+{
+    // Pasted objects may lie anywhere in 32 bits: the distances are taken
+    // wide, and an offset that would not fit is cut at the ends of the range.
+    constexpr int64_t kInside = 10;
+    const QPoint c = bounds.Center();
+    auto axis = [](int64_t centre, int64_t low, int64_t high) -> int32_t {
+        if (centre - low < kInside)
+            return Rounding::Saturate32(low + kInside - centre);
+        if (high - centre < kInside)
+            return Rounding::Saturate32(high - kInside - centre);
+        return 0;
+    };
+    return QPoint(axis(c.x(), target.Left, target.Right), axis(c.y(), target.Top, target.Bottom));
 }
 
 void ScaleObjects(const std::vector<TDrawObject*>& objects, const TRect& from, const TRect& to)

@@ -24,6 +24,9 @@ void InsertOnTopOfBand(std::vector<TDrawObject*>& order, TDrawObject* object);
 // Keeps pasted objects on the face: each object whose bounds' centre is less
 // than 1 mm inside the rectangle is moved to exactly 1 mm inside.
 void KeepInside(const std::vector<TDrawObject*>& objects, const TRect& target);
+// The offset that brings the centre of `bounds` at least 1 mm inside the
+// rectangle, per axis (0 where it already is).
+QPoint KeepInsideOffset(const TRect& bounds, const TRect& target);
 
 // Maps objects proportionally from rectangle A to rectangle B (a resized
 // group, a design moved to a face of another size). An axis along which A

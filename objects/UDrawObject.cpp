@@ -3,6 +3,7 @@
 #include "canvas/UScaler.h"
 #include "core/Rounding.h"
 #include "core/UAppFrame.h"
+#include "objects/UDODesigner.h"
 
 #include <QPainter>
 
@@ -42,7 +43,7 @@ TDrawObject::~TDrawObject() = default;
 void TDrawObject::invalidate()
 {
     if (site_)
-        site_->InvalidateSite();
+        site_->InvalidateObject(*this);
 }
 
 void TDrawObject::SetBorder(bool on)
@@ -276,6 +277,16 @@ void TLabelObject::SetMovable(bool on)
         return;
     Changed();
     TDrawObject::SetMovable(on);
+}
+
+bool TLabelObject::CreatePivots()
+{
+    return TDODesignerList::Instance().CreatePivots(*this);
+}
+
+bool TLabelObject::BeginGhost(int handle)
+{
+    return TDODesignerList::Instance().BeginGhost(*this, handle);
 }
 
 void TLabelObject::DrawTo(TRenderContext& context)

@@ -9,24 +9,55 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QSize>
+#include <QString>
 
 #include <functional>
+#include <memory>
 
 class TDrawObject;
 class TScaler;
 
 // What a hosting draw site offers its objects. An object that is not on a
-// site does none of these things.
+// site does none of these things. The draw site of the editor implements it;
+// objects and designers reach the site only through here.
 class IDrawSiteHost {
 public:
     virtual ~IDrawSiteHost() = default;
-    virtual void InvalidateSite() = 0;
+    // The object's picture changed: repaint where it was and where it is.
+    virtual void InvalidateObject(TDrawObject& object) = 0;
     // The object's bounds changed: move its on-screen rectangle.
     virtual void PlaceObject(TDrawObject& object) = 0;
     // The object's selection or other state changed and the site shows it.
     virtual void SelectionChanged(TDrawObject& object) = 0;
     // A drag is in progress: objects do not answer hit tests meanwhile.
     virtual bool GhostsBusy() const = 0;
+
+    // What creating an object for an editor command needs.
+    // Puts the object on the site, on top of its layer band.
+    virtual TDrawObject* AddObject(std::unique_ptr<TDrawObject> object) = 0;
+    // Takes the object off the site and hands it back (nullptr when it is not
+    // on this site).
+    virtual std::unique_ptr<TDrawObject> RemoveObject(TDrawObject* object) = 0;
+    // The logical page: (0, 0) to this size.
+    virtual QSize LogicalSize() const = 0;
+    // The logical point at the centre of what the user sees of the site.
+    virtual QPoint VisibleCentre() const = 0;
+    virtual void SetAllSelected(bool selected) = 0;
+    // Drops any drag in progress without applying it.
+    virtual void ClearGhosts() = 0;
+    // Records that the object was added, as one undoable step.
+    virtual void RecordAdd(TDrawObject& object, const QString& caption) = 0;
+    // The pointer shape over empty parts of the site (a stored cursor number).
+    virtual void SetSiteCursor(int cursor) = 0;
+    // A new object was created on the site by a command; the window hosting
+    // the site may take it over (true: it did, and the object stays
+    // unselected).
+    virtual bool ObjectCreated(TDrawObject& object) = 0;
+    // A double-click edit was accepted.
+    virtual void ObjectEdited(TDrawObject& object) = 0;
+    // The label units a number of device pixels covers at the site's zoom.
+    virtual int32_t LogicalPixels(int pixels) const = 0;
 };
 
 // Z-order bands: the drawing order within a face is split by LayerGroup.
@@ -90,8 +121,12 @@ public:
     virtual void Notify(const void* sender, const QUuid& id);
     virtual bool HitTest(QPoint p) const = 0;
     virtual TRect GetBounds() const = 0;
-    virtual void CreatePivots() {}
-    virtual void BeginGhost(int handle) { (void)handle; }
+    // Builds the selection handles on the site; false when nobody knows this
+    // object (the site then gives it plain handles on its bounds).
+    virtual bool CreatePivots() { return false; }
+    // Starts a drag for a handle (-2 create by dragging, -1 move, 0-7 resize,
+    // 8 rotate); false when nobody knows this object.
+    virtual bool BeginGhost(int handle) { (void)handle; return false; }
     virtual void SetSelected(bool on);
     virtual void SetMovable(bool on);
     virtual void Changed();
@@ -147,6 +182,9 @@ public:
 
     void SetMovable(bool on) override;
     void DrawTo(TRenderContext& context) override;
+    // Both go to the designers.
+    bool CreatePivots() override;
+    bool BeginGhost(int handle) override;
 
 protected:
     void assignProperties(const TDrawObject& source) override;

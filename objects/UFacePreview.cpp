@@ -16,19 +16,42 @@ QSize PixelSize(QSize faceUnits, int dpi, int scale)
     return {std::max(1, pixels.Width()), std::max(1, pixels.Height())};
 }
 
+void DrawObjects(TRenderContext& context, const std::vector<TDrawObject*>& objects,
+                 const std::function<void(int)>& progress)
+{
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i]->Visible())
+            objects[i]->DrawTo(context);
+        if (progress)
+            progress(int(i));
+    }
+}
+
 QImage Render(const std::vector<TDrawObject*>& objects, QSize faceSize, const QPainterPath& outline, int dpi,
               int scale, QColor background)
+{
+    const TScaler scaler(kLabelUnitsPerInch, scale);
+    return Render(
+        [&](TRenderContext& context) {
+            scaler.ApplyTo(context);
+            DrawObjects(context, objects);
+        },
+        faceSize, outline, dpi, scale, background);
+}
+
+QImage Render(const TFacePainter& paint, QSize faceSize, const QPainterPath& outline, int dpi, int scale,
+              QColor background)
 {
     const TScaler scaler(kLabelUnitsPerInch, scale);
     TMemoryCanvas canvas(PixelSize(faceSize, dpi, scale), dpi, TRenderTarget::Bitmap);
     canvas.Image().fill(background);
     QPainter* p = canvas.Painter();
     p->setRenderHint(QPainter::Antialiasing);
-    scaler.ApplyTo(canvas.Context());
-    for (TDrawObject* object : objects) {
-        if (object->Visible())
-            object->DrawTo(canvas.Context());
+    {
+        TCanvasSaver saver(p);
+        paint(canvas.Context());
     }
+    scaler.ApplyTo(canvas.Context());
     if (!outline.isEmpty()) {
         QPainterPath outside;
         outside.addRect(QRectF(-1, -1, faceSize.width() + 2, faceSize.height() + 2));

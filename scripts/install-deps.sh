@@ -19,7 +19,7 @@ packages=(
   # independent peers used by the interop tests and benchmarks
   python3 python3-olefile libgsf-bin fp-compiler fp-units-rtl-3.2.2
   icu-devtools libharfbuzz-bin libjpeg-turbo-progs libvips-tools
-  imagemagick poppler-utils zbar-tools xvfb xauth ffmpeg
+  imagemagick poppler-utils zbar-tools xvfb xauth ffmpeg xclip
 )
 
 missing=()

@@ -14,11 +14,19 @@
 #include "document/UFaceExport.h"
 #include "document/ULabelData.h"
 #include "document/UNewDocument.h"
+#include "editor/FaceSite.h"
+#include "editor/UAction.h"
+#include "editor/UDSNotifyCatcher.h"
+#include "editor/UStandardDSA.h"
+#include "editor/windows/UDrawSiteEx.h"
+#include "editor/windows/UTextEditTarget.h"
 #include "paper/UPaperInfo.h"
 #include "paper/UPaperInfoV2.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -88,6 +96,7 @@ TfrmMain::TfrmMain(TdataMain& data, QWidget* parent) : QMainWindow(parent), data
     view_ = new TFaceView(this);
     setCentralWidget(view_);
     connect(view_, &TFaceView::FaceChanged, this, [this] { updateCommands(); });
+    createEditMenus();
 
     setWindowTitle(appTitle());
     document_ = std::make_unique<TLabelData>(data_.ProductDB());
@@ -101,9 +110,18 @@ TfrmMain::TfrmMain(TdataMain& data, QWidget* parent) : QMainWindow(parent), data
 
 TfrmMain::~TfrmMain()
 {
+    // Focus and clipboard keep changing while the window's parts go: nothing
+    // may reach this window once it is no longer whole.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+    view_->NotifyCatcher().OnSelectChanged = nullptr;
+    view_->NotifyCatcher().OnMovableChanged = nullptr;
+    TDrawSiteActionBase::SetTargetResolver(nullptr);
+    TActionList::Instance().OnChange = nullptr;
     // The view (a child, destroyed after the members) must not outlive its
     // document's objects.
     view_->SetDocument(nullptr);
+    disconnect(view_, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     hmOpenFile_->OnChange = nullptr;
 }
@@ -231,6 +249,95 @@ void TfrmMain::createMenus()
     special();
 }
 
+void TfrmMain::createEditMenus()
+{
+    editActions_ = std::make_unique<TStandardActions>(this);
+    TStandardActions& a = *editActions_;
+    for (TDrawSiteActionBase* action : a.All())
+        addAction(action);
+    // Splitting texts comes with the layout window.
+    a.actSplitText->setVisible(false);
+
+    popupEdit_ = new QMenu(QStringLiteral("編集(&E)"), this);
+    popupEdit_->setObjectName(QStringLiteral("popupEdit"));
+    menuBar()->insertMenu(menuBar()->actions().value(1), popupEdit_);
+    popupEdit_->addAction(a.actUndo);
+    popupEdit_->addAction(a.actRedo);
+    popupEdit_->addSeparator();
+    popupEdit_->addAction(a.actCut);
+    popupEdit_->addAction(a.actCopy);
+    popupEdit_->addAction(a.actPaste);
+    popupEdit_->addAction(a.actClear);
+    popupEdit_->addSeparator();
+    popupEdit_->addAction(a.actSelectAll);
+    popupEdit_->addSeparator();
+    popupEdit_->addAction(a.actBringToFront);
+    popupEdit_->addAction(a.actSendToBack);
+    popupEdit_->addSeparator();
+    QMenu* turn = popupEdit_->addMenu(QStringLiteral("回転(&R)"));
+    turn->addAction(a.actRotate90);
+    turn->addAction(a.actRotate180);
+    turn->addAction(a.actRotate270);
+    popupEdit_->addAction(a.actVertText);
+    popupEdit_->addAction(a.actHorzText);
+    popupEdit_->addSeparator();
+    popupEdit_->addAction(a.actLock);
+    popupEdit_->addAction(a.actUnlock);
+    popupEdit_->addAction(a.actDontPrint);
+    popupEdit_->addAction(a.actDoPrint);
+    popupEdit_->addSeparator();
+    popupEdit_->addAction(a.actEditProperty);
+
+    popupSite_ = new QMenu(this);
+    popupSite_->setObjectName(QStringLiteral("popupSite"));
+    popupSite_->addAction(a.actCut);
+    popupSite_->addAction(a.actCopy);
+    popupSite_->addAction(a.actPaste);
+    popupSite_->addAction(a.actClear);
+    popupSite_->addSeparator();
+    popupSite_->addAction(a.actBringToFront);
+    popupSite_->addAction(a.actSendToBack);
+    popupSite_->addMenu(turn);
+    popupSite_->addSeparator();
+    popupSite_->addAction(a.actLock);
+    popupSite_->addAction(a.actUnlock);
+    popupSite_->addSeparator();
+    popupSite_->addAction(a.actEditProperty);
+    view_->PopupMenu = popupSite_;
+
+    // The commands act on a focused text field, else on the face's site.
+    TDrawSiteActionBase::SetTargetResolver([this] {
+        TActionTarget target;
+        target.text = TextEditTargetOf(QApplication::focusWidget());
+        if (!target.text && view_->DrawSite()->isVisible())
+            target.site = view_->DrawSite();
+        return target;
+    });
+    for (QMenu* menu : {popupEdit_, popupSite_, turn})
+        connect(menu, &QMenu::aboutToShow, this, [this] { updateEditCommands(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { updateEditCommands(); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { updateEditCommands(); });
+    TActionList::Instance().OnChange = [this] { updateEditCommands(); };
+    view_->NotifyCatcher().OnSelectChanged = [this] { updateEditCommands(); };
+    view_->NotifyCatcher().OnMovableChanged = [this] { updateEditCommands(); };
+    for (TDrawSiteActionBase* action : a.All()) {
+        connect(action, &QAction::triggered, this, [this] {
+            updateEditCommands();
+            UpdateTitle();
+        });
+    }
+    connect(view_, &TFaceView::Edited, this, [this] {
+        updateEditCommands();
+        UpdateTitle();
+    });
+    updateEditCommands();
+}
+
+void TfrmMain::updateEditCommands()
+{
+    TDrawSiteActionBase::UpdateAll();
+}
+
 void TfrmMain::rebuildRecentMenu()
 {
     mnuRecent_->clear();
@@ -284,12 +391,12 @@ void TfrmMain::UpdateTitle()
 
 void TfrmMain::StoreEditedFace()
 {
-    // The read-only view holds no changes of its own.
+    view_->StoreFace();
 }
 
 bool TfrmMain::ConfirmSave()
 {
-    if (!document_->Modified())
+    if (!document_->Modified() && !view_->FaceModified())
         return true;
     const int answer =
         ShowMessageBox(kModified, {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel}, 2, 0);
@@ -298,7 +405,7 @@ bool TfrmMain::ConfirmSave()
     if (answer != mrYes)
         return false;
     actSave->trigger();
-    return !document_->Modified();
+    return !document_->Modified() && !view_->FaceModified();
 }
 
 void TfrmMain::replaceDocument(std::unique_ptr<TLabelData> document, const QString& fileName)
@@ -469,8 +576,8 @@ void TfrmMain::exportFace()
     StoreEditedFace();
     const FaceExport::TExportEntry& chosen = FaceExport::Entries()[entry];
     const TWaitCursor wait;
-    FaceExport::ExportFace(*document_, document_->CurrentLabelNo, FaceExport::ScreenDpi, chosen.scale, file,
-                           chosen.kind);
+    FaceSite::ExportFace(*document_, document_->CurrentLabelNo, FaceExport::ScreenDpi, chosen.scale, file,
+                         chosen.kind);
 }
 
 void TfrmMain::importPaper()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QAction;
+struct TStandardActions;
 class QLabel;
 class QMenu;
 class TdataMain;
@@ -45,6 +46,10 @@ public:
     THistoryList& RecentFiles() const { return *hmOpenFile_; }
     THistoryList& FolderHistory() const { return *hmFileFolder_; }
     TFaceView* FaceView() const { return view_; }
+    // The editing commands of the face on the site (the 編集 menu).
+    TStandardActions& EditActions() const { return *editActions_; }
+    QMenu* EditMenu() const { return popupEdit_; }
+    QMenu* SitePopupMenu() const { return popupSite_; }
     QMenu* RecentMenu() const { return mnuRecent_; }
 
     // Asks the user for a file name; tests answer instead of a dialog.
@@ -86,6 +91,8 @@ private:
     QAction* makeAction(const char* name, const QString& caption, const QKeySequence& shortcut = {});
     void createActions();
     void createMenus();
+    void createEditMenus();
+    void updateEditCommands();
     void rebuildRecentMenu();
     void updateCommands();
     bool askFile(TFileRequest& request);
@@ -111,6 +118,9 @@ private:
     std::unique_ptr<THistoryList> hmFileFolder_;
     QMenu* popupFile_ = nullptr;
     QMenu* popupHelp_ = nullptr;
+    QMenu* popupEdit_ = nullptr;
+    QMenu* popupSite_ = nullptr;
+    std::unique_ptr<TStandardActions> editActions_;
     QMenu* mnuRecent_ = nullptr;
     TFaceView* view_ = nullptr;
     bool showHints_ = true;

@@ -1,13 +1,13 @@
 // The entry point of every benchmark program. Some benchmarks paint, and
-// painting needs the GUI module, never a display.
-#include <QGuiApplication>
+// painting needs the GUI module, never a display; some paint windows.
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

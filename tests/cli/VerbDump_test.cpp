@@ -167,3 +167,29 @@ TEST(VerbDump, Failures)
 }
 
 }  // namespace
+
+TEST(VerbDump, ObjectListsFromAFileOrStandardInput)
+{
+    TObj first;
+    first.SetName(QStringLiteral("First"));
+    first.Text = QStringLiteral("ラベル");
+    TKid second;
+    second.SetName(QStringLiteral("Second"));
+    QByteArray payload("\x02\x00\x00\x00", 4);
+    payload += WriteComponentData(first) + WriteComponentData(second);
+    const QString expected = QStringLiteral("// 2 objects\n") + ObjectBinaryToText(WriteComponentData(first)) +
+                             ObjectBinaryToText(WriteComponentData(second));
+    const QString file = save(QStringLiteral("objects.bin"), payload);
+    QByteArray out, err;
+    EXPECT_EQ(TestSupport::Run(cli(), {"dump", "--object-list", file}, &out, &err), 0) << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(out), expected);
+    out.clear();
+    EXPECT_EQ(TestSupport::Run(cli(), {"dump", "--object-list", "-"}, &out, &err, payload), 0);
+    EXPECT_EQ(QString::fromUtf8(out), expected);
+
+    // A count the bytes cannot hold fails before anything is read.
+    QByteArray lying = payload;
+    lying[0] = '\x7F';
+    EXPECT_EQ(TestSupport::Run(cli(), {"dump", "--object-list", "-"}, &out, &err, lying), 1);
+    EXPECT_EQ(TestSupport::Run(cli(), {"dump", "--object-list"}, &out, &err), 2);
+}

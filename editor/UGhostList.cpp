@@ -1,0 +1,15 @@
+#include "editor/UGhostList.h"
+
+namespace {
+IGhostList* gGhostList = nullptr;
+}
+
+IGhostList* GhostList()
+{
+    return gGhostList;
+}
+
+void InstallGhostList(IGhostList* list)
+{
+    gGhostList = list;
+}
