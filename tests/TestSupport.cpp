@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <map>
 #include <gtest/gtest.h>
 
 namespace TestSupport {
@@ -60,6 +62,35 @@ bool HaveProgram(const QString& program)
 bool HavePythonModule(const QString& module)
 {
     return Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import ") + module}) == 0;
+}
+
+namespace {
+
+std::map<QString, THelperBody>& helpers()
+{
+    static std::map<QString, THelperBody> registered;
+    return registered;
+}
+
+}  // namespace
+
+THelperRegistration::THelperRegistration(const char* name, THelperBody body)
+{
+    helpers()[QString::fromLatin1(name)] = std::move(body);
+}
+
+QStringList HelperArguments(const QString& name)
+{
+    return {QStringLiteral("--velmora-test-helper"), name};
+}
+
+int RunHelperIfAsked(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--velmora-test-helper"));
+    if (at < 0 || at + 1 >= arguments.size())
+        return -1;
+    const auto it = helpers().find(arguments[at + 1]);
+    return it == helpers().end() ? 2 : it->second();
 }
 
 bool PeersRequired()

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 // Helpers shared by the tests of every subsystem.
@@ -28,6 +30,18 @@ int Run(const QString& program, const QStringList& args, QByteArray* out = nullp
 bool HaveProgram(const QString& program);
 // True when the system's Python (/usr/bin/python3) can import the module.
 bool HavePythonModule(const QString& module);
+
+// Second processes some tests need (a clipboard owner on a private X
+// server, say): the test file registers the process's body under a name and
+// starts its own program with HelperArguments(name); the test main runs the
+// body instead of the tests when it is given those arguments.
+using THelperBody = std::function<int()>;
+struct THelperRegistration {
+    THelperRegistration(const char* name, THelperBody body);
+};
+QStringList HelperArguments(const QString& name);
+// The exit code of the helper the arguments ask for, or -1 for a test run.
+int RunHelperIfAsked(const QStringList& arguments);
 
 // Whether a missing peer (a program, font or data set a test compares
 // against) fails the test instead of skipping it: set by VELMORA_REQUIRE_PEERS=1,

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/TestSupport.h"
+
 #include <cstdlib>
 
 // Every test process runs with its own empty XDG folders, so no test reads or
@@ -25,6 +27,8 @@ int main(int argc, char** argv)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QApplication app(argc, argv);
+    if (const int rc = TestSupport::RunHelperIfAsked(app.arguments()); rc >= 0)
+        return rc;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -140,7 +140,7 @@ TEST_F(ObjectListPeer, APayloadThePeerWroteIsPastedInItsOrder)
 
 // The helper process of the next test: a program of ours on the X server,
 // holding objects on the clipboard (copy) or pasting what it finds (paste).
-TEST(ClipboardHelper, DISABLED_Serve)
+int serveClipboard()
 {
     RegisterEditorObjects();
     const QByteArray mode = qgetenv("VELMORA_CLIPBOARD_MODE");
@@ -176,7 +176,10 @@ TEST(ClipboardHelper, DISABLED_Serve)
         std::fflush(stdout);
     }
     TDrawSiteActionBase::SetTargetResolver(nullptr);
+    return 0;
 }
+
+const TestSupport::THelperRegistration clipboardHelper("clipboard", &serveClipboard);
 
 class XClipboard : public ObjectListPeer {
 protected:
@@ -221,8 +224,7 @@ protected:
     void startHelper(const char* mode)
     {
         helper_.setProcessEnvironment(environment(mode));
-        helper_.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=ClipboardHelper.DISABLED_Serve")});
+        helper_.start(QCoreApplication::applicationFilePath(), TestSupport::HelperArguments(QStringLiteral("clipboard")));
         ASSERT_TRUE(helper_.waitForStarted(5000));
     }
     QByteArray xclip(const QStringList& args)
